@@ -1,0 +1,15 @@
+// number_rhombus: mirrored number rows of half-widths 1, 2, ..., n, ..., 2, 1.
+#include <cstdlib>
+
+#include "figures/mirrored_row.hpp"
+#include "frame/frame.hpp"
+
+int main()
+{
+    return frame::run("Rows :- ", [](frame::console& out, int n) {
+        for (int i = 1; i <= 2 * n - 1; ++i) {
+            int const m = n >= i ? i : 2 * n - i;
+            figures::mirrored_row(out, m, [&](int j) { out.printf("%3d", std::abs(j)); });
+        }
+    });
+}

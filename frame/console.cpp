@@ -1,0 +1,305 @@
+#include "frame/console.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+namespace frame {
+
+namespace {
+
+// Pairs of decimal digits, "00" to "99": two digits per division by 100.
+constexpr char digit_pairs[] =
+    "00010203040506070809"
+    "10111213141516171819"
+    "20212223242526272829"
+    "30313233343536373839"
+    "40414243444546474849"
+    "50515253545556575859"
+    "60616263646566676869"
+    "70717273747576777879"
+    "80818283848586878889"
+    "90919293949596979899";
+
+// What the classic PC text screen shows for the codes that are not printable
+// ASCII (code page 437), as Unicode code points. Code 0 shows as a blank;
+// code 10 is never looked up here, since it ends the line.
+constexpr char32_t low_glyphs[32] = {
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
+    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
+    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
+};
+constexpr char32_t delete_glyph = U'\u2302';
+constexpr char32_t high_glyphs[128] = {
+    U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
+    U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
+    U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
+    U'\u00FF', U'\u00D6', U'\u00DC', U'\u00A2', U'\u00A3', U'\u00A5', U'\u20A7', U'\u0192',
+    U'\u00E1', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1', U'\u00D1', U'\u00AA', U'\u00BA',
+    U'\u00BF', U'\u2310', U'\u00AC', U'\u00BD', U'\u00BC', U'\u00A1', U'\u00AB', U'\u00BB',
+    U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562', U'\u2556',
+    U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C', U'\u255B', U'\u2510',
+    U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u255E', U'\u255F',
+    U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u2567',
+    U'\u2568', U'\u2564', U'\u2565', U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B',
+    U'\u256A', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580',
+    U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',
+    U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
+    U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
+    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
+};
+
+char32_t glyph_of(unsigned char code)
+{
+    if (code < 32) {
+        return low_glyphs[code];
+    }
+    if (code == 127) {
+        return delete_glyph;
+    }
+    return high_glyphs[code - 128];
+}
+
+// Clears the screen in its current colours with blinking off, then homes the
+// cursor: SGR 25, ED 2, CUP.
+constexpr std::string_view clear_sequence = "\x1b[25m\x1b[2J\x1b[H";
+
+}  // namespace
+
+output_error::output_error(int error_number)
+    : std::runtime_error(std::strerror(error_number)), error_number_(error_number)
+{
+}
+
+char* to_decimal(int value, char* end)
+{
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) {
+        magnitude = 0U - magnitude;
+    }
+    char* p = end;
+    while (magnitude >= 100) {
+        std::uint32_t const pair = magnitude % 100;
+        magnitude /= 100;
+        p -= 2;
+        std::memcpy(p, digit_pairs + 2 * pair, 2);
+    }
+    if (magnitude >= 10) {
+        p -= 2;
+        std::memcpy(p, digit_pairs + 2 * magnitude, 2);
+    } else {
+        *--p = static_cast<char>('0' + magnitude);
+    }
+    if (value < 0) {
+        *--p = '-';
+    }
+    return p;
+}
+
+console::console(int fd, mode how) : fd_(fd), mode_(how), pos_(buffer_), mark_(buffer_ + write_size)
+{
+}
+
+void console::clrscr()
+{
+    if (mode_ == mode::terminal) {
+        write_out(clear_sequence.data(), clear_sequence.size());
+        column_ = 0;
+    }
+}
+
+void console::flush()
+{
+    std::size_t const size = static_cast<std::size_t>(pos_ - buffer_);
+    pos_ = buffer_;
+    write_out(buffer_, size);
+}
+
+void console::spill()
+{
+    // Writes the first write_size bytes (whole blocks) and keeps the rest.
+    write_out(buffer_, write_size);
+    std::size_t const rest = static_cast<std::size_t>(pos_ - mark_);
+    std::memmove(buffer_, mark_, rest);
+    pos_ = buffer_ + rest;
+}
+
+void console::write_out(char const* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t const written = ::write(fd_, data, size);
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Standard output was left non-blocking by whoever opened it.
+            pollfd ready{fd_, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+        } else {
+            throw output_error(written < 0 ? errno : EIO);
+        }
+    }
+}
+
+void console::put_text(std::string_view text)
+{
+    if (mode_ == mode::terminal) {
+        for (char const ch : text) {
+            if (ch == '\n') {
+                tty_newline();
+            } else {
+                tty_byte(ch);
+            }
+        }
+        return;
+    }
+    while (!text.empty()) {
+        reserve_bounded();
+        std::size_t const room = static_cast<std::size_t>(mark_ + slack - pos_);
+        std::size_t const part = text.size() < room ? text.size() : room;
+        std::memcpy(pos_, text.data(), part);
+        pos_ += part;
+        text.remove_prefix(part);
+    }
+}
+
+void console::put_int(int value, int width, bool space_after)
+{
+    char digits[16];
+    char* const end = digits + sizeof digits;
+    char* const begin = to_decimal(value, end);
+    auto const length = static_cast<int>(end - begin);
+    int const pad = width > length ? width - length : 0;
+    if (mode_ == mode::terminal) {
+        tty_spaces(pad);
+        for (char const* p = begin; p != end; ++p) {
+            tty_byte(*p);
+        }
+        if (space_after) {
+            tty_byte(' ');
+        }
+        return;
+    }
+    reserve_bounded();
+    std::memset(pos_, ' ', 4);
+    pos_ += pad;
+    std::memcpy(pos_, begin, static_cast<std::size_t>(length));
+    pos_ += length;
+    *pos_ = ' ';
+    pos_ += space_after ? 1 : 0;
+}
+
+void console::put_code(unsigned char code, int spaces_before)
+{
+    if (mode_ == mode::terminal) {
+        tty_spaces(spaces_before);
+        if (code == '\n') {
+            tty_newline();
+        } else if (code >= ' ' && code <= '~') {
+            tty_byte(static_cast<char>(code));
+        } else {
+            tty_glyph(code);
+        }
+        return;
+    }
+    reserve_bounded();
+    std::memset(pos_, ' ', 2);
+    pos_ += spaces_before;
+    *pos_++ = static_cast<char>(code);
+}
+
+void console::put_indent(int width, unsigned char item)
+{
+    // max(1, |w|) columns: the item right-aligned in the field for a positive
+    // width, left-aligned for a negative one.
+    std::int64_t const magnitude = width < 0 ? -static_cast<std::int64_t>(width) : width;
+    std::int64_t const pad = magnitude > 1 ? magnitude - 1 : 0;
+    if (item == ' ') {
+        if (mode_ == mode::terminal) {
+            tty_spaces(pad + 1);
+        } else {
+            put_spaces_stream(pad + 1);
+        }
+        return;
+    }
+    if (width >= 0) {
+        mode_ == mode::terminal ? tty_spaces(pad) : put_spaces_stream(pad);
+        put_code(item, 0);
+    } else {
+        put_code(item, 0);
+        mode_ == mode::terminal ? tty_spaces(pad) : put_spaces_stream(pad);
+    }
+}
+
+void console::put_spaces_stream(std::int64_t count)
+{
+    while (count > 0) {
+        reserve_bounded();
+        auto const room = static_cast<std::int64_t>(mark_ + slack - pos_);
+        std::int64_t const part = count < room ? count : room;
+        std::memset(pos_, ' ', static_cast<std::size_t>(part));
+        pos_ += part;
+        count -= part;
+    }
+}
+
+// The terminal path: every character passes the column count, so that the
+// screen wraps at column 80 whatever the terminal's own width is.
+
+void console::tty_advance()
+{
+    if (++column_ == screen_columns) {
+        tty_newline();
+    }
+}
+
+void console::tty_newline()
+{
+    if (pos_ >= mark_) {
+        flush();
+    }
+    *pos_++ = '\r';
+    *pos_++ = '\n';
+    column_ = 0;
+}
+
+void console::tty_byte(char byte)
+{
+    if (pos_ >= mark_) {
+        flush();
+    }
+    *pos_++ = byte;
+    tty_advance();
+}
+
+void console::tty_glyph(unsigned char code)
+{
+    if (pos_ >= mark_) {
+        flush();
+    }
+    char32_t const cp = glyph_of(code);
+    if (cp < 0x80) {
+        *pos_++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *pos_++ = static_cast<char>(0xC0 | (cp >> 6));
+        *pos_++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *pos_++ = static_cast<char>(0xE0 | (cp >> 12));
+        *pos_++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *pos_++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    tty_advance();
+}
+
+void console::tty_spaces(std::int64_t count)
+{
+    for (; count > 0; --count) {
+        tty_byte(' ');
+    }
+}
+
+}  // namespace frame

@@ -1,0 +1,46 @@
+// The read of the row count: scanf("%d") through a 512-byte buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace frame {
+
+class row_reader {
+public:
+    static constexpr std::size_t buffer_size = 512;
+
+    explicit row_reader(int fd) : fd_(fd) {}
+
+    // Reads one number the way scanf("%d") does into a 16-bit int:
+    //  1. white space (space, \t, \n, \v, \f, \r) is skipped, empty lines too;
+    //  2. one optional sign;
+    //  3. digits accumulate as an unsigned 32-bit value; past 4294967295 the
+    //     value becomes 2147483647 (-2147483648 after "-") and takes no
+    //     further digits; otherwise "-" negates it modulo 2^32;
+    //  4. the first non-digit ends the number and stays unread;
+    //  5. the result is the low 16 bits, as a signed value.
+    // Returns nothing when no digit follows the white space and sign, or the
+    // input ends first.
+    std::optional<std::int16_t> read_number();
+
+    // True when the buffer's last chunk from a terminal filled the buffer
+    // without reaching the end of the line: the rest of the typed line is
+    // still waiting in the terminal.
+    [[nodiscard]] bool line_continues() const { return line_continues_; }
+
+private:
+    int peek();
+    void take() { ++pos_; }
+    bool fill();
+
+    int fd_;
+    std::size_t pos_ = 0;
+    std::size_t length_ = 0;
+    bool ended_ = false;
+    bool line_continues_ = false;
+    unsigned char buffer_[buffer_size]{};
+};
+
+}  // namespace frame

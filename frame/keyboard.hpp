@@ -1,0 +1,47 @@
+// The key wait, and the terminal modes around it.
+//
+// When standard input is a terminal, the program switches it between three
+// settings: the user's own (cooked: the typed answer is echoed and edited by
+// the terminal), quiet while the figure is drawn (keys are kept for the wait
+// but not echoed into the figure; Ctrl-C still interrupts), and raw for the
+// key wait (one key, no echo, Ctrl-C, Ctrl-Z and Ctrl-\ are ordinary keys).
+// The user's settings come back on every way out: the normal end, the
+// signals that end a program (SIGTERM, SIGHUP, SIGINT, SIGQUIT), and SIGTSTP,
+// which suspends with the settings restored; SIGCONT brings the program's
+// mode back.
+#pragma once
+
+#include "frame/input.hpp"
+
+namespace frame {
+
+class keyboard {
+public:
+    // `fd` is standard input; `reader` is the buffer the row count came
+    // through, whose leftovers are not keys.
+    keyboard(int fd, row_reader& reader);
+    keyboard(keyboard const&) = delete;
+    keyboard& operator=(keyboard const&) = delete;
+    ~keyboard();
+
+    [[nodiscard]] bool terminal() const { return terminal_; }
+
+    // After the read: discards the rest of the typed line and stops the echo,
+    // so that keys typed while the figure is drawn wait for getch unseen.
+    void after_read();
+
+    // Waits for one key and returns its code, 0 to 255; 0 for a function or
+    // cursor key, whose whole sequence is consumed. From a file or a pipe:
+    // the next byte the read's buffer did not take, or -1 at the end.
+    int getch();
+
+    // Gives the terminal back its own settings (idempotent).
+    void restore();
+
+private:
+    int fd_;
+    row_reader& reader_;
+    bool terminal_;
+};
+
+}  // namespace frame
