@@ -1,0 +1,298 @@
+// The console's formats, the indent rule, the block-wise stream output and
+// the 80-column terminal emulation, checked on the bytes the console writes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "frame/console.hpp"
+
+namespace {
+
+using frame::console;
+
+// An in-memory file that a console writes to; the text is read back after.
+class memory_file {
+public:
+    memory_file() : fd_(::memfd_create("console", 0)) {}
+    memory_file(memory_file const&) = delete;
+    memory_file& operator=(memory_file const&) = delete;
+    ~memory_file() { ::close(fd_); }
+    [[nodiscard]] int fd() const { return fd_; }
+    [[nodiscard]] std::string text() const
+    {
+        std::string all;
+        char chunk[65536];
+        off_t offset = 0;
+        for (;;) {
+            ssize_t const got = ::pread(fd_, chunk, sizeof chunk, offset);
+            if (got <= 0) {
+                return all;
+            }
+            all.append(chunk, static_cast<std::size_t>(got));
+            offset += got;
+        }
+    }
+    [[nodiscard]] std::size_t size() const { return text().size(); }
+
+private:
+    int fd_;
+};
+
+std::string written(console::mode how, std::function<void(console&)> const& draw)
+{
+    memory_file file;
+    auto out = std::make_unique<console>(file.fd(), how);
+    draw(*out);
+    out->flush();
+    return file.text();
+}
+
+std::string stream(std::function<void(console&)> const& draw)
+{
+    return written(console::mode::stream, draw);
+}
+
+std::string screen(std::function<void(console&)> const& draw)
+{
+    return written(console::mode::terminal, draw);
+}
+
+struct format_case {
+    char const* name;
+    std::function<void(console&)> call;
+    std::string expected;
+};
+
+TEST(Console, EveryFormatWritesWhatTheTableSays)
+{
+    format_case const cases[] = {
+        {"%d positive", [](console& o) { o.printf("%d", 42); }, "42"},
+        {"%d negative", [](console& o) { o.printf("%d", -32768); }, "-32768"},
+        {"%d zero", [](console& o) { o.printf("%d", 0); }, "0"},
+        {"%d wide counter", [](console& o) { o.printf("%d", 536'887'296); }, "536887296"},
+        {"%3d one digit", [](console& o) { o.printf("%3d", 7); }, "  7"},
+        {"%3d negative", [](console& o) { o.printf("%3d", -5); }, " -5"},
+        {"%3d fills", [](console& o) { o.printf("%3d", 100); }, "100"},
+        {"%3d widens", [](console& o) { o.printf("%3d", 1234); }, "1234"},
+        {"%3d most negative", [](console& o) { o.printf("%3d", -32768); }, "-32768"},
+        {"%2d one digit", [](console& o) { o.printf("%2d", 9); }, " 9"},
+        {"%2d fills", [](console& o) { o.printf("%2d", 12); }, "12"},
+        {"%2d widens", [](console& o) { o.printf("%2d", 100); }, "100"},
+        {"%5d", [](console& o) { o.printf("%5d", 6); }, "    6"},
+        {"%5d fills", [](console& o) { o.printf("%5d", 10000); }, "10000"},
+        {"%5d widens", [](console& o) { o.printf("%5d", 32895); }, "32895"},
+        {"%5d six digits", [](console& o) { o.printf("%5d", 123456); }, "123456"},
+        {"%d then space", [](console& o) { o.printf("%d ", 0); }, "0 "},
+        {"%c", [](console& o) { o.printf("%c", 65); }, "A"},
+        {"%c low 8 bits", [](console& o) { o.printf("%c", 256 + 66); }, "B"},
+        {"%c negative", [](console& o) { o.printf("%c", -191); }, "A"},
+        {"%3c", [](console& o) { o.printf("%3c", 65); }, "  A"},
+        {"%3c of a signed byte", [](console& o) { o.printf("%3c", static_cast<signed char>(-128)); },
+         "  \x80"},
+        {"text", [](console& o) { o.printf("SECOND METHOD :- \n\n"); }, "SECOND METHOD :- \n\n"},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(stream(c.call), c.expected) << c.name;
+    }
+}
+
+TEST(Console, IndentIsMaxOfOneAndTheWidthsMagnitude)
+{
+    struct indent_case {
+        int width;
+        std::size_t spaces;
+    };
+    indent_case const cases[] = {
+        {0, 1}, {1, 1}, {-1, 1}, {3, 3}, {-7, 7}, {40 - 3 * 13, 1}, {40 - 3 * 14, 2},
+        {40 - 3 * 15, 5}, {-32768, 32768}, {100000, 100000}, {-200000, 200000},
+    };
+    for (auto const& c : cases) {
+        std::string const expected(c.spaces, ' ');
+        EXPECT_EQ(stream([&](console& o) { o.printf("%*s", c.width, " "); }), expected) << c.width;
+        EXPECT_EQ(stream([&](console& o) { o.printf("%*c", c.width, ' '); }), expected) << c.width;
+    }
+}
+
+TEST(Console, IndentAlignsItsItemByTheWidthsSign)
+{
+    EXPECT_EQ(stream([](console& o) { o.printf("%*c", 3, 'x'); }), "  x");
+    EXPECT_EQ(stream([](console& o) { o.printf("%*c", -3, 'x'); }), "x  ");
+    EXPECT_EQ(stream([](console& o) { o.printf("%*s", 0, "y"); }), "y");
+}
+
+// To a file or pipe nothing is written before the end but whole 512-byte
+// blocks; what is left goes out at the end.
+TEST(Console, StreamWritesOnlyWholeBlocksBeforeTheEnd)
+{
+    memory_file file;
+    auto out = std::make_unique<console>(file.fd(), console::mode::stream);
+    out->printf("Rows :- ");
+    EXPECT_EQ(file.size(), 0U);
+    std::size_t total = 8;
+    std::size_t previous = 0;
+    for (int value = 0; value < 100000; ++value) {
+        out->printf("%5d", value);
+        total += value < 10000 ? 5 : 5;
+        std::size_t const now = file.size();
+        EXPECT_EQ(now % console::block_size, 0U);
+        EXPECT_GE(now, previous);
+        previous = now;
+    }
+    out->printf("%*s", -100000, " ");
+    total += 100000;
+    EXPECT_EQ(file.size() % console::block_size, 0U);
+    EXPECT_GT(file.size(), 0U);
+    out->flush();
+    EXPECT_EQ(file.size(), total);
+}
+
+TEST(Console, StreamKeepsBytesAsTheyAre)
+{
+    std::string expected = "a\n";
+    expected += '\0';
+    expected += "\x1b\x0a\xff";
+    EXPECT_EQ(stream([](console& o) {
+                  o.printf("a\n");
+                  o.printf("%c", 0);
+                  o.printf("%c", 27);
+                  o.printf("%c", 10);
+                  o.printf("%c", 255);
+              }),
+              expected);
+    // clrscr writes nothing to a stream.
+    EXPECT_EQ(stream([](console& o) { o.clrscr(); }), "");
+}
+
+TEST(Console, TerminalClearsHomesAndWritesLineEndsAsCrLf)
+{
+    EXPECT_EQ(screen([](console& o) {
+                  o.clrscr();
+                  o.printf("Rows :- ");
+                  o.printf("\n");
+                  o.printf("%3d", 1);
+              }),
+              "\x1b[25m\x1b[2J\x1b[HRows :- \r\n  1");
+}
+
+TEST(Console, TerminalWrapsAtColumnEighty)
+{
+    // A row of exactly 80 characters and "\n": the wrap, then an empty line.
+    std::string const exact = screen([](console& o) {
+        o.printf("%*s", 79, " ");
+        o.printf("%c", 'x');
+        o.printf("\n");
+    });
+    EXPECT_EQ(exact, std::string(79, ' ') + "x\r\n\r\n");
+
+    // 80-character rows with no "\n" stack one per line.
+    std::string const stacked = screen([](console& o) {
+        for (int row = 0; row < 3; ++row) {
+            o.printf("%*s", 77, " ");
+            o.printf("%3d", row);
+        }
+    });
+    std::string expected;
+    for (int row = 0; row < 3; ++row) {
+        expected += std::string(79, ' ') + std::to_string(row) + "\r\n";
+    }
+    EXPECT_EQ(stacked, expected);
+
+    // A longer row continues on the next line; the column count goes on
+    // from where the row left off.
+    std::string const longer = screen([](console& o) {
+        o.printf("%*s", -83, " ");
+        o.printf("%d", 12345);
+        o.printf("\n");
+    });
+    EXPECT_EQ(longer, std::string(80, ' ') + "\r\n" + "   12345\r\n");
+}
+
+TEST(Console, TerminalColumnRestartsAfterClearAndEnter)
+{
+    std::string const text = screen([](console& o) {
+        o.printf("%*s", 70, " ");
+        o.clrscr();
+        o.printf("%*s", 79, " ");
+        o.at_line_start();
+        o.printf("%*s", 5, " ");
+        o.printf("x");
+    });
+    EXPECT_EQ(text, std::string(70, ' ') + "\x1b[25m\x1b[2J\x1b[H" + std::string(84, ' ') + "x");
+}
+
+TEST(Console, TerminalShowsCodePage437GlyphsAndNoControlBytes)
+{
+    struct glyph_case {
+        int code;
+        char const* shown;
+    };
+    glyph_case const cases[] = {
+        {0, " "},          {1, "\u263A"},     {7, "\u2022"},     {8, "\u25D8"},
+        {9, "\u25CB"},     {13, "\u266A"},    {27, "\u2190"},    {31, "\u25BC"},
+        {127, "\u2302"},   {128, "\u00C7"},   {155, "\u00A2"},   {176, "\u2591"},
+        {205, "\u2550"},   {224, "\u03B1"},   {254, "\u25A0"},   {255, "\u00A0"},
+        {65, "A"},         {32, " "},         {126, "~"},        {256 + 27, "\u2190"},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(screen([&](console& o) { o.printf("%c", c.code); }), c.shown) << c.code;
+    }
+    // Code 10 ends the line, like "\n".
+    EXPECT_EQ(screen([](console& o) { o.printf("%3c", 10); }), "  \r\n");
+
+    // Every code from 0 to 255: one column each, and no byte below 32 or 127
+    // reaches the terminal except the CR LF of the wrap and of code 10.
+    std::string const all = screen([](console& o) {
+        for (int code = 0; code < 256; ++code) {
+            o.printf("%c", code);
+        }
+    });
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        auto const byte = static_cast<unsigned char>(all[i]);
+        if (byte == '\r') {
+            ASSERT_EQ(all.at(i + 1), '\n');
+            ++i;
+            continue;
+        }
+        EXPECT_TRUE(byte >= 32 && byte != 127) << "control byte " << int(byte) << " at " << i;
+    }
+}
+
+TEST(Console, TerminalGlyphsCountOneColumnEach)
+{
+    // 79 glyphs and one more: the wrap comes after the 80th, whatever their
+    // byte lengths.
+    std::string const text = screen([](console& o) {
+        for (int cell = 0; cell < 80; ++cell) {
+            o.printf("%c", 200);
+        }
+        o.printf("%c", 'z');
+    });
+    std::string expected;
+    for (int cell = 0; cell < 80; ++cell) {
+        expected += "\u255A";
+    }
+    expected += "\r\nz";
+    EXPECT_EQ(text, expected);
+}
+
+TEST(Console, AFailedWriteIsReported)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous{};
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    {
+        console out(fds[1], console::mode::terminal);
+        EXPECT_THROW(out.printf("x"), frame::output_error);
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    ::close(fds[1]);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// number_rhombus, number_hourglass, number_funnel and number_pyramid through
+// pipes: the worked examples byte for byte, and the edge cases of the
+// mirrored row (half-widths where the indent turns, values that fill and
+// widen their cells).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/process.hpp"
+
+namespace {
+
+using testing_support::run_program;
+
+// The lines of a figure's output after the prompt.
+std::vector<std::string> rows_after(std::string const& out, std::string const& prompt)
+{
+    EXPECT_EQ(out.substr(0, prompt.size()), prompt);
+    std::vector<std::string> rows;
+    std::string rest = out.substr(prompt.size());
+    std::size_t start = 0;
+    for (std::size_t end = rest.find('\n'); end != std::string::npos; end = rest.find('\n', start)) {
+        rows.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    EXPECT_EQ(start, rest.size()) << "output ends without a line break";
+    return rows;
+}
+
+// The mirrored number row of half-width m, built from its definition.
+std::string mirrored_row(int m)
+{
+    int const width = 40 - 3 * m;
+    std::string row(static_cast<std::size_t>(width == 0 ? 1 : (width < 0 ? -width : width)), ' ');
+    for (int v = m; v >= 1; --v) {
+        std::string cell = std::to_string(v);
+        row += std::string(cell.size() < 3 ? 3 - cell.size() : 0, ' ') + cell;
+    }
+    for (int v = 2; v <= m; ++v) {
+        std::string cell = std::to_string(v);
+        row += std::string(cell.size() < 3 ? 3 - cell.size() : 0, ' ') + cell;
+    }
+    return row;
+}
+
+struct program_case {
+    char const* program;
+    char const* prompt;
+};
+
+program_case const programs[] = {
+    {"number_rhombus", "Rows :- "},
+    {"number_hourglass", "Rows :- "},
+    {"number_funnel", "enter the row number....."},
+    {"number_pyramid", "Rows :- "},
+};
+
+TEST(MirroredFigures, WorkedExamplesForFourRows)
+{
+    std::string const r1 = std::string(39, ' ') + "1";
+    std::string const r2 = std::string(36, ' ') + "2  1  2";
+    std::string const r3 = std::string(33, ' ') + "3  2  1  2  3";
+    std::string const r4 = std::string(30, ' ') + "4  3  2  1  2  3  4";
+    std::vector<std::vector<std::string>> const expected = {
+        {r1, r2, r3, r4, r3, r2, r1},
+        {r4, r3, r2, r1, r2, r3, r4},
+        {r4, r3, r2, r1},
+        {r1, r2, r3, r4},
+    };
+    for (std::size_t p = 0; p < std::size(programs); ++p) {
+        auto const result = run_program(programs[p].program, "4\n");
+        EXPECT_EQ(result.exit_code, 0) << programs[p].program;
+        EXPECT_EQ(result.err, "") << programs[p].program;
+        EXPECT_EQ(rows_after(result.out, programs[p].prompt), expected[p]) << programs[p].program;
+    }
+}
+
+// The half-widths each program draws for n, from the table of the figures.
+std::vector<int> half_widths(std::string const& program, int n)
+{
+    std::vector<int> widths;
+    if (program == "number_rhombus") {
+        for (int m = 1; m <= n; ++m) widths.push_back(m);
+        for (int m = n - 1; m >= 1; --m) widths.push_back(m);
+    } else if (program == "number_hourglass") {
+        for (int m = n; m >= 1; --m) widths.push_back(m);
+        for (int m = 2; m <= n; ++m) widths.push_back(m);
+    } else if (program == "number_funnel") {
+        for (int m = n; m >= 1; --m) widths.push_back(m);
+    } else {
+        for (int m = 1; m <= n; ++m) widths.push_back(m);
+    }
+    return widths;
+}
+
+TEST(MirroredFigures, RowsFollowTheirHalfWidths)
+{
+    // 1 and 2; 13 to 15 where the indent turns (1, 2 and 5 spaces); 34 where
+    // values reach two digits on long rows; 101 where a value fills its cell.
+    for (int const n : {1, 2, 3, 13, 14, 15, 34, 101}) {
+        for (auto const& p : programs) {
+            auto const result = run_program(p.program, std::to_string(n) + "\n");
+            ASSERT_EQ(result.exit_code, 0) << p.program << " " << n;
+            std::vector<std::string> expected;
+            for (int const m : half_widths(p.program, n)) {
+                expected.push_back(mirrored_row(m));
+            }
+            EXPECT_EQ(rows_after(result.out, p.prompt), expected) << p.program << " " << n;
+        }
+    }
+}
+
+TEST(MirroredFigures, EdgeRowsLookAsDescribed)
+{
+    auto const rows = rows_after(run_program("number_pyramid", "1001\n").out, "Rows :- ");
+    ASSERT_EQ(rows.size(), 1001U);
+    // Half-widths 13, 14 and 15: indents of 1, 2 and 5 spaces, rows of 76,
+    // 83 and 92 characters.
+    EXPECT_EQ(rows[12].size(), 76U);
+    EXPECT_EQ(rows[12].substr(0, 4), "  13");
+    EXPECT_EQ(rows[13].size(), 83U);
+    EXPECT_EQ(rows[13].substr(0, 5), "   14");
+    EXPECT_EQ(rows[14].size(), 92U);
+    EXPECT_EQ(rows[14].substr(0, 8), "      15");
+    // Half-width 101 ends with a space, 99, then 100 and 101 touching.
+    EXPECT_EQ(rows[100].substr(rows[100].size() - 9), " 99100101");
+    // Values from 1000 widen their cells: nothing is cut.
+    EXPECT_EQ(rows[1000].substr(rows[1000].size() - 11), "99910001001");
+}
+
+TEST(MirroredFigures, NoRowsForZeroOrNegativeCounts)
+{
+    for (auto const& p : programs) {
+        for (char const* answer : {"0\n", "-1\n", "-16383\n", "-32768\n", "65536\n"}) {
+            auto const result = run_program(p.program, answer);
+            EXPECT_EQ(result.exit_code, 0) << p.program << " " << answer;
+            EXPECT_EQ(result.out, p.prompt) << p.program << " " << answer;
+        }
+    }
+}
+
+TEST(MirroredFigures, AnAnswerWithNoNumberDrawsNothingAndFails)
+{
+    for (auto const& p : programs) {
+        for (char const* answer : {"", "abc\n", "- 5\n", "   \n"}) {
+            auto const result = run_program(p.program, answer);
+            EXPECT_EQ(result.exit_code, 1) << p.program;
+            EXPECT_EQ(result.out, p.prompt) << p.program;
+            EXPECT_EQ(result.err, std::string(p.program) + ": no row count was entered\n");
+        }
+    }
+}
+
+TEST(MirroredFigures, TheReducedValueIsDrawn)
+{
+    // 65537 reads as 1; 70000 as 4464 (drawn, but only its size is checked).
+    auto const one = run_program("number_funnel", "65537\n");
+    EXPECT_EQ(one.out, "enter the row number....." + std::string(39, ' ') + "1\n");
+    auto const reduced = run_program("number_pyramid", "  12abc\n");
+    EXPECT_EQ(rows_after(reduced.out, "Rows :- ").size(), 12U);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "support/process.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+std::string program_path(std::string_view program)
+{
+    return std::string(FIGURES_BIN_DIR) + "/" + std::string(program);
+}
+
+namespace {
+
+void check(bool ok, char const* what)
+{
+    if (!ok) {
+        throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+    }
+}
+
+void redirect(char const* path, int flags, int target)
+{
+    int const fd = ::open(path, flags, 0644);
+    if (fd < 0) {
+        ::_exit(126);
+    }
+    ::dup2(fd, target);
+    ::close(fd);
+}
+
+}  // namespace
+
+run_result run_program(std::string_view program, run_options const& options)
+{
+    std::string const path = program_path(program);
+    int in_pipe[2];
+    int out_pipe[2];
+    int err_pipe[2];
+    check(::pipe2(in_pipe, O_CLOEXEC) == 0, "pipe");
+    check(::pipe2(out_pipe, O_CLOEXEC) == 0, "pipe");
+    check(::pipe2(err_pipe, O_CLOEXEC) == 0, "pipe");
+
+    pid_t const child = ::fork();
+    check(child >= 0, "fork");
+    if (child == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        if (options.close_input) {
+            ::close(STDIN_FILENO);
+        } else if (!options.input_file.empty()) {
+            redirect(options.input_file.c_str(), O_RDONLY, STDIN_FILENO);
+        } else {
+            ::dup2(in_pipe[0], STDIN_FILENO);
+        }
+        if (options.close_output) {
+            ::close(STDOUT_FILENO);
+        } else if (!options.output_file.empty()) {
+            redirect(options.output_file.c_str(), O_WRONLY | O_TRUNC | O_CREAT, STDOUT_FILENO);
+        } else {
+            ::dup2(out_pipe[1], STDOUT_FILENO);
+        }
+        ::dup2(err_pipe[1], STDERR_FILENO);
+        ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(in_pipe[0]);
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+
+    run_result result;
+    std::string_view pending = options.input;
+    int in_fd = in_pipe[1];
+    if (pending.empty()) {
+        ::close(in_fd);
+        in_fd = -1;
+    } else {
+        ::fcntl(in_fd, F_SETFL, O_NONBLOCK);
+    }
+    int out_fd = out_pipe[0];
+    int err_fd = err_pipe[0];
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    std::string chunk(1 << 16, '\0');
+    bool killed = false;
+
+    // The writer of the input may meet a closed pipe when the program stops
+    // reading; that is not our death.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous{};
+    ::sigaction(SIGPIPE, &ignore, &previous);
+
+    while (out_fd >= 0 || err_fd >= 0) {
+        pollfd fds[3];
+        int count = 0;
+        auto add = [&](int fd, short events) {
+            if (fd >= 0) {
+                fds[count++] = pollfd{fd, events, 0};
+            }
+        };
+        add(out_fd, POLLIN);
+        add(err_fd, POLLIN);
+        add(in_fd, POLLOUT);
+        int const ready = ::poll(fds, static_cast<nfds_t>(count), 200);
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline && !killed) {
+            ::kill(child, SIGKILL);
+            killed = true;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (fds[i].revents == 0) {
+                continue;
+            }
+            int const fd = fds[i].fd;
+            if (fd == in_fd) {
+                ssize_t const written = ::write(in_fd, pending.data(), pending.size());
+                if (written > 0) {
+                    pending.remove_prefix(static_cast<std::size_t>(written));
+                }
+                if ((written < 0 && errno != EAGAIN) || pending.empty()) {
+                    ::close(in_fd);
+                    in_fd = -1;
+                }
+                continue;
+            }
+            ssize_t const got = ::read(fd, chunk.data(), chunk.size());
+            if (got <= 0) {
+                ::close(fd);
+                (fd == out_fd ? out_fd : err_fd) = -1;
+                continue;
+            }
+            std::string_view const piece(chunk.data(), static_cast<std::size_t>(got));
+            if (fd == err_fd) {
+                result.err += piece;
+            } else if (options.sink) {
+                options.sink(piece);
+            } else {
+                result.out += piece;
+            }
+        }
+    }
+    if (in_fd >= 0) {
+        ::close(in_fd);
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
+
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        result.exit_code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    if (killed) {
+        throw std::runtime_error(path + " did not end within the time limit");
+    }
+    return result;
+}
+
+run_result run_program(std::string_view program, std::string const& input)
+{
+    run_options options;
+    options.input = input;
+    return run_program(program, options);
+}
+
+}  // namespace testing_support

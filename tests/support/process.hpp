@@ -1,0 +1,42 @@
+// Runs a built program with a given standard input and collects what it
+// writes, for the tests that drive the programs through pipes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+// Where the programs were built (<build dir>/bin).
+std::string program_path(std::string_view program);
+
+struct run_result {
+    std::string out;    // standard output (empty when a sink took it)
+    std::string err;    // standard error
+    int exit_code = -1; // exit status, or -1 when a signal ended the program
+    int signal = 0;     // the signal that ended it, or 0
+};
+
+struct run_options {
+    // Standard input: this text through a pipe (closed after it) ...
+    std::string input;
+    // ... or, when set, this file instead (e.g. "/dev/null").
+    std::string input_file;
+    // Standard output to this file instead of a pipe (e.g. "/dev/full").
+    std::string output_file;
+    // Close standard input or output instead.
+    bool close_input = false;
+    bool close_output = false;
+    // When set, standard output is handed here piece by piece and not kept.
+    std::function<void(std::string_view)> sink;
+    // Give up (SIGKILL) after this many seconds.
+    int timeout_seconds = 120;
+};
+
+run_result run_program(std::string_view program, run_options const& options);
+
+// The common case: the given text as standard input, output collected.
+run_result run_program(std::string_view program, std::string const& input);
+
+}  // namespace testing_support

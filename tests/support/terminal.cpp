@@ -1,0 +1,183 @@
+#include "support/terminal.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace {
+
+// Runs a command given as words (no shell), returns its standard output.
+std::string capture(std::vector<std::string> const& words)
+{
+    int out[2];
+    if (::pipe(out) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    pid_t const child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::vector<char*> argv;
+        argv.reserve(words.size() + 1);
+        for (auto const& word : words) {
+            argv.push_back(const_cast<char*>(word.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        ssize_t const got = ::read(out[0], chunk, sizeof chunk);
+        if (got > 0) {
+            text.append(chunk, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return text;
+}
+
+}  // namespace
+
+std::string read_file(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+terminal::terminal(std::string const& command, int width, int height)
+{
+    char pattern[] = "/tmp/figures-terminal-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    dir_ = pattern;
+    socket_ = "figures-test-" + std::to_string(::getpid()) + "-" + dir_.substr(dir_.size() - 6);
+    tmux({"new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height), "-s", "t",
+          command});
+}
+
+terminal::~terminal()
+{
+    tmux({"kill-server"});
+    std::string const remove = "rm -rf '" + dir_ + "'";
+    [[maybe_unused]] int const ignored = std::system(remove.c_str());
+}
+
+std::string terminal::tmux(std::vector<std::string> const& args)
+{
+    std::vector<std::string> words = {"tmux", "-L", socket_, "-f", "/dev/null"};
+    words.insert(words.end(), args.begin(), args.end());
+    return capture(words);
+}
+
+void terminal::type(std::string const& text) { tmux({"send-keys", "-t", "t", "-l", text}); }
+
+void terminal::press(std::string const& key) { tmux({"send-keys", "-t", "t", key}); }
+
+std::vector<std::string> terminal::screen()
+{
+    std::string const text = tmux({"capture-pane", "-p", "-t", "t"});
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string terminal::screen_text()
+{
+    std::string joined;
+    for (auto const& line : screen()) {
+        joined += line;
+        joined += '\n';
+    }
+    return joined;
+}
+
+bool terminal::wait_for(std::function<bool(std::vector<std::string> const&)> const& done,
+                        std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done(screen())) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string terminal::wait_for_file(std::string const& name, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    std::string const path = dir_ + "/" + name;
+    for (;;) {
+        std::string text = read_file(path);
+        if (!text.empty() && text.back() == '\n') {
+            return text;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return text;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int terminal::shell_pid()
+{
+    return std::atoi(tmux({"list-panes", "-t", "t", "-F", "#{pane_pid}"}).c_str());
+}
+
+int terminal::child_pid(std::chrono::milliseconds limit)
+{
+    int const shell = shell_pid();
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    std::string const path =
+        "/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children";
+    for (;;) {
+        std::string const children = read_file(path);
+        if (!children.empty()) {
+            return std::atoi(children.c_str());
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace testing_support

@@ -1,0 +1,58 @@
+// A real terminal for the tests: a private tmux server with one 80x25 pane
+// running a shell command. Keys are sent as a user would type them and the
+// screen is read back as text.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class terminal {
+public:
+    // Starts `command` (run by the shell) in a new pane of the given size.
+    explicit terminal(std::string const& command, int width = 80, int height = 25);
+    terminal(terminal const&) = delete;
+    terminal& operator=(terminal const&) = delete;
+    ~terminal();
+
+    // A scratch directory that lives as long as the terminal.
+    [[nodiscard]] std::string const& dir() const { return dir_; }
+
+    // Types text literally.
+    void type(std::string const& text);
+    // Presses named keys (tmux key names: Enter, F5, C-c, Escape, ...).
+    void press(std::string const& key);
+
+    // The visible screen, one string per line, trailing blanks removed.
+    std::vector<std::string> screen();
+    // The screen as one text, lines joined by "\n".
+    std::string screen_text();
+
+    // Polls the screen until `done` holds or the deadline passes.
+    bool wait_for(std::function<bool(std::vector<std::string> const&)> const& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Polls until the file in dir() exists and is not empty; returns its text.
+    std::string wait_for_file(std::string const& name,
+                              std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+    // The pid of the pane's shell and of its first child (the program).
+    int shell_pid();
+    int child_pid(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+private:
+    std::string tmux(std::vector<std::string> const& args);
+
+    std::string socket_;
+    std::string dir_;
+};
+
+// Reads a whole file ("" when it does not exist).
+std::string read_file(std::string const& path);
+
+// Text of a named file in a directory, trailing newline removed.
+std::string trimmed(std::string text);
+
+}  // namespace testing_support
