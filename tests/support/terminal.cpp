@@ -80,8 +80,13 @@ terminal::terminal(std::string const& command, int width, int height)
     }
     dir_ = pattern;
     socket_ = "figures-test-" + std::to_string(::getpid()) + "-" + dir_.substr(dir_.size() - 6);
+    std::string expanded = command;
+    for (std::size_t at = expanded.find("{dir}"); at != std::string::npos;
+         at = expanded.find("{dir}", at + dir_.size())) {
+        expanded.replace(at, 5, dir_);
+    }
     tmux({"new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height), "-s", "t",
-          command});
+          expanded});
 }
 
 terminal::~terminal()

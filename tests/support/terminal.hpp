@@ -13,6 +13,7 @@ namespace testing_support {
 class terminal {
 public:
     // Starts `command` (run by the shell) in a new pane of the given size.
+    // Every "{dir}" in the command stands for dir().
     explicit terminal(std::string const& command, int width = 80, int height = 25);
     terminal(terminal const&) = delete;
     terminal& operator=(terminal const&) = delete;
