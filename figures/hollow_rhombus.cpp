@@ -1,0 +1,21 @@
+// hollow_rhombus: a rhombus of mirrored rows showing only its edge values and centre 1s.
+#include <cstdlib>
+
+#include "figures/mirrored_row.hpp"
+#include "frame/frame.hpp"
+
+int main()
+{
+    return frame::run("enter the row number....", [](frame::console& out, int n) {
+        for (int i = 1; i <= 2 * n - 1; ++i) {
+            int const l = i <= n ? i : 2 * n - i;
+            figures::mirrored_row(out, l, [&](int j) {
+                if (std::abs(j) == l || j == 1) {
+                    out.printf("%3d", std::abs(j));
+                } else {
+                    out.printf("%*s", 3, " ");
+                }
+            });
+        }
+    });
+}

@@ -1,0 +1,20 @@
+// starred_wedge: a fixed five-row triangle of row numbers bordered with asterisks.
+#include "frame/frame.hpp"
+
+int main()
+{
+    return frame::run([](frame::console& out) {
+        for (int i = 1; i <= 5; ++i) {
+            for (int j = 5; j >= 1; --j) {
+                if (i < j) {
+                    out.printf(" ");
+                } else if (j == 5 || j == 1) {
+                    out.printf(" *");
+                } else {
+                    out.printf("%2d", i);
+                }
+            }
+            out.printf("\n");
+        }
+    });
+}
