@@ -1,0 +1,15 @@
+// countdown_ramp: rows i, i - 1, ..., 1 run together, right-aligned on column 40.
+#include "frame/frame.hpp"
+
+int main()
+{
+    return frame::run("Rows ;- ", [](frame::console& out, int n) {
+        for (int i = 1; i <= n; ++i) {
+            out.printf("%*s", 40 - i, " ");
+            for (int j = i; j >= 1; --j) {
+                out.printf("%d", j);
+            }
+            out.printf("\n");
+        }
+    });
+}

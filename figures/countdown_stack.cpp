@@ -1,0 +1,14 @@
+// countdown_stack: rows i, i - 1, ..., 1 in three-column cells for i = n down to 1.
+#include "frame/frame.hpp"
+
+int main()
+{
+    return frame::run("Rows :- ", [](frame::console& out, int n) {
+        for (int i = n; i >= 1; --i) {
+            for (int j = i; j >= 1; --j) {
+                out.printf("%3d", j);
+            }
+            out.printf("\n");
+        }
+    });
+}

@@ -1,0 +1,14 @@
+// descending_stack: rows n, n - 1, ..., n - i + 1 in two-column cells for i = 1 to n.
+#include "frame/frame.hpp"
+
+int main()
+{
+    return frame::run("enter your number :- ", [](frame::console& out, int n) {
+        for (int i = 1; i <= n; ++i) {
+            for (int j = n; j > n - i; --j) {
+                out.printf("%2d", j);
+            }
+            out.printf("\n");
+        }
+    });
+}

@@ -1,0 +1,14 @@
+// growing_stack: rows 1, 2, ..., i in three-column cells for i = 1 to n.
+#include "frame/frame.hpp"
+
+int main()
+{
+    return frame::run("Enter your no. of the rows :- ", [](frame::console& out, int n) {
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= i; ++j) {
+                out.printf("%3d", j);
+            }
+            out.printf("\n");
+        }
+    });
+}

@@ -1,0 +1,14 @@
+// shrinking_stack: rows 1, 2, ..., n - i + 1 in two-column cells for i = 1 to n.
+#include "frame/frame.hpp"
+
+int main()
+{
+    return frame::run("how many rows you have ? :- ", [](frame::console& out, int n) {
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= n - i + 1; ++j) {
+                out.printf("%2d", j);
+            }
+            out.printf("\n");
+        }
+    });
+}
