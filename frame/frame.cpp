@@ -71,12 +71,12 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
         if (prompt != nullptr) {
             out.printf(*prompt);
             std::optional<std::int16_t> const answer = reader.read_number();
+            if (out.terminal() && same_terminal(standard_input, standard_output)) {
+                out.at_line_start();  // the Enter that ended the typed answer
+            }
+            keys.after_read();
             if (answer) {
                 n = *answer;
-                keys.after_read();
-                if (out.terminal() && same_terminal(standard_input, standard_output)) {
-                    out.at_line_start();  // the Enter that ended the answer
-                }
             } else {
                 drawn = false;
                 status = 1;

@@ -162,6 +162,11 @@ std::string terminal::wait_for_file(std::string const& name, std::chrono::millis
     }
 }
 
+std::string terminal::pane_tty()
+{
+    return trimmed(tmux({"display-message", "-p", "-t", "t", "#{pane_tty}"}));
+}
+
 int terminal::shell_pid()
 {
     return std::atoi(tmux({"list-panes", "-t", "t", "-F", "#{pane_pid}"}).c_str());

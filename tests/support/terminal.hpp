@@ -39,6 +39,9 @@ public:
     std::string wait_for_file(std::string const& name,
                               std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+    // The pane's terminal device (/dev/pts/N).
+    std::string pane_tty();
+
     // The pid of the pane's shell and of its first child (the program).
     int shell_pid();
     int child_pid(std::chrono::milliseconds limit = std::chrono::seconds(10));

@@ -1,0 +1,357 @@
+// hollow_rhombus and star_rhombus, binary_wedge and binary_stack, and
+// starred_wedge: the worked examples byte for byte through pipes, rows built
+// by a small model of each figure, and the screen a real terminal shows
+// where rows fill or pass the 80th column and where the screen is cleared.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/process.hpp"
+#include "support/terminal.hpp"
+
+namespace {
+
+using testing_support::run_program;
+
+// The lines written after `prefix`; every line must end in a line break.
+std::vector<std::string> lines_after(std::string const& out, std::string const& prefix)
+{
+    EXPECT_EQ(out.substr(0, prefix.size()), prefix);
+    std::vector<std::string> lines;
+    std::string const rest = out.substr(prefix.size() < out.size() ? prefix.size() : out.size());
+    std::size_t start = 0;
+    for (std::size_t end = rest.find('\n'); end != std::string::npos; end = rest.find('\n', start)) {
+        lines.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    EXPECT_EQ(start, rest.size()) << "output ends without a line break";
+    return lines;
+}
+
+// Compares line by line and names the first line that differs.
+testing::AssertionResult same_lines(std::vector<std::string> const& actual,
+                                    std::vector<std::string> const& expected)
+{
+    for (std::size_t r = 0; r < actual.size() && r < expected.size(); ++r) {
+        if (actual[r] != expected[r]) {
+            return testing::AssertionFailure() << "line " << r << " is\n[" << actual[r]
+                                               << "]\nexpected\n[" << expected[r] << "]";
+        }
+    }
+    if (actual.size() != expected.size()) {
+        return testing::AssertionFailure()
+               << actual.size() << " lines, expected " << expected.size();
+    }
+    return testing::AssertionSuccess();
+}
+
+// ---- The two rhombuses ----------------------------------------------------
+
+std::string number_cell(int v)
+{
+    std::string const text = std::to_string(v);
+    return std::string(text.size() < 3 ? 3 - text.size() : 0, ' ') + text;
+}
+
+// How a cell of value v looks in a row of half-width h (centre: the middle cell).
+using cell_rule = std::function<std::string(int h, int v, bool centre)>;
+
+std::string hollow_cell(int h, int v, bool centre)
+{
+    return v == h || centre ? number_cell(v) : "   ";
+}
+
+std::string star_cell(int, int v, bool)
+{
+    return v % 2 == 1 ? number_cell(v) : "  *";
+}
+
+// The rhombus for n: half-widths 1 to n and back to 1, each row an indent of
+// max(1, |40 - 3h|) spaces and the cells of h, ..., 2, 1, 2, ..., h.
+std::vector<std::string> rhombus(int n, cell_rule const& rule)
+{
+    std::vector<int> half_widths;
+    for (int h = 1; h <= n; ++h) half_widths.push_back(h);
+    for (int h = n - 1; h >= 1; --h) half_widths.push_back(h);
+    std::vector<std::string> rows;
+    for (int const h : half_widths) {
+        int const width = 40 - 3 * h;
+        std::string row(static_cast<std::size_t>(width < -1 ? -width : width > 1 ? width : 1), ' ');
+        for (int p = 0; p < 2 * h - 1; ++p) {
+            int const v = p < h ? h - p : p - h + 2;
+            row += rule(h, v, p == h - 1);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct rhombus_program {
+    char const* name;
+    char const* prompt;
+    cell_rule rule;
+};
+
+rhombus_program const rhombuses[] = {
+    {"hollow_rhombus", "enter the row number....", hollow_cell},
+    {"star_rhombus", "Rows: -", star_cell},
+};
+
+TEST(DecoratedRhombus, WorkedExamplesForFourRows)
+{
+    auto const indent = [](int spaces, char const* rest) { return std::string(spaces, ' ') + rest; };
+    std::vector<std::vector<std::string>> const expected = {
+        {indent(39, "1"), indent(36, "2  1  2"), indent(33, "3     1     3"),
+         indent(30, "4        1        4"), indent(33, "3     1     3"), indent(36, "2  1  2"),
+         indent(39, "1")},
+        {indent(39, "1"), indent(36, "*  1  *"), indent(33, "3  *  1  *  3"),
+         indent(30, "*  3  *  1  *  3  *"), indent(33, "3  *  1  *  3"), indent(36, "*  1  *"),
+         indent(39, "1")},
+    };
+    for (std::size_t p = 0; p < std::size(rhombuses); ++p) {
+        auto const result = run_program(rhombuses[p].name, "4\n");
+        EXPECT_EQ(result.exit_code, 0) << rhombuses[p].name;
+        EXPECT_EQ(result.err, "") << rhombuses[p].name;
+        EXPECT_TRUE(same_lines(lines_after(result.out, rhombuses[p].prompt), expected[p]))
+            << rhombuses[p].name;
+    }
+}
+
+TEST(DecoratedRhombus, RowsFollowTheModel)
+{
+    // 1 to 3: the hollow rows gain their first blanks at half-width 3, the
+    // starred rows alternate even and odd half-widths; 14 and 15: the indent
+    // has turned (2 and 5 spaces) and rows pass 80 characters; 101: edge
+    // values of three digits fill their cells.
+    for (int const n : {1, 2, 3, 15, 101}) {
+        for (auto const& p : rhombuses) {
+            auto const result = run_program(p.name, std::to_string(n) + "\n");
+            ASSERT_EQ(result.exit_code, 0) << p.name << " " << n;
+            EXPECT_TRUE(same_lines(lines_after(result.out, p.prompt), rhombus(n, p.rule)))
+                << p.name << " " << n;
+        }
+    }
+}
+
+TEST(DecoratedRhombus, ThreeDigitValuesTouchTheCellBefore)
+{
+    // Rows 100 and 101 (half-widths 100 and 101) of the rhombus for 101.
+    auto const hollow = lines_after(run_program("hollow_rhombus", "101\n").out,
+                                    "enter the row number....");
+    ASSERT_EQ(hollow.size(), 201U);
+    EXPECT_EQ(hollow[100], std::string(263, ' ') + "101" + std::string(3 * 99, ' ') + "  1" +
+                               std::string(3 * 99, ' ') + "101");
+    EXPECT_EQ(hollow[99].substr(hollow[99].size() - 6), "   100");
+    auto const star = lines_after(run_program("star_rhombus", "101\n").out, "Rows: -");
+    ASSERT_EQ(star.size(), 201U);
+    EXPECT_EQ(star[100].substr(0, 269), std::string(263, ' ') + "101  *");
+    EXPECT_EQ(star[100].substr(star[100].size() - 9), " 99  *101");
+}
+
+TEST(DecoratedRhombus, NoRowsForZeroOrNegativeCounts)
+{
+    for (auto const& p : rhombuses) {
+        for (char const* answer : {"0\n", "-1\n", "-16383\n"}) {
+            auto const result = run_program(p.name, answer);
+            EXPECT_EQ(result.exit_code, 0) << p.name << " " << answer;
+            EXPECT_EQ(result.out, p.prompt) << p.name << " " << answer;
+        }
+    }
+}
+
+// ---- The binary triangles -------------------------------------------------
+
+std::string const heading = "SECOND METHOD :- ";
+
+// Row i of binary_wedge: first cell 1 for even i, 0 for odd i; a last cell of
+// 0 when there are two cells or more; 1 between.
+std::string wedge_row(int i)
+{
+    std::string row = i % 2 == 0 ? "1 " : "0 ";
+    for (int c = 2; c <= i; ++c) {
+        row += c == i ? "0 " : "1 ";
+    }
+    return row;
+}
+
+// A row of binary_stack with i cells: 1, 0, 1, 0, ...
+std::string stack_row(int i)
+{
+    std::string row;
+    for (int c = 1; c <= i; ++c) {
+        row += c % 2 == 1 ? "1 " : "0 ";
+    }
+    return row;
+}
+
+// The lines below the answer: the heading, an empty line, then the rows.
+std::vector<std::string> binary_figure(std::string const& program, int n)
+{
+    std::vector<std::string> lines = {heading, ""};
+    if (program == "binary_wedge") {
+        for (int i = 1; i <= n; ++i) lines.push_back(wedge_row(i));
+    } else {
+        for (int i = n; i >= 1; --i) lines.push_back(stack_row(i));
+    }
+    return lines;
+}
+
+struct binary_program {
+    char const* name;
+    char const* prompt;
+};
+
+binary_program const binaries[] = {
+    {"binary_wedge", "enter your no. :- "},
+    {"binary_stack", "Enter No.of Rows: "},
+};
+
+TEST(DecoratedBinary, WorkedExamplesAndSmallCounts)
+{
+    struct example {
+        char const* program;
+        char const* answer;
+        std::vector<std::string> lines;
+    };
+    example const examples[] = {
+        {"binary_wedge", "4\n", {heading, "", "0 ", "1 0 ", "0 1 0 ", "1 1 1 0 "}},
+        {"binary_stack", "4\n", {heading, "", "1 0 1 0 ", "1 0 1 ", "1 0 ", "1 "}},
+        {"binary_wedge", "1\n", {heading, "", "0 "}},
+        {"binary_stack", "1\n", {heading, "", "1 "}},
+        {"binary_wedge", "2\n", {heading, "", "0 ", "1 0 "}},
+        {"binary_stack", "2\n", {heading, "", "1 0 ", "1 "}},
+    };
+    for (auto const& e : examples) {
+        std::string expected = e.program == std::string("binary_wedge") ? binaries[0].prompt
+                                                                        : binaries[1].prompt;
+        for (auto const& line : e.lines) {
+            expected += line + "\n";
+        }
+        auto const result = run_program(e.program, e.answer);
+        EXPECT_EQ(result.exit_code, 0) << e.program << " " << e.answer;
+        EXPECT_EQ(result.err, "") << e.program << " " << e.answer;
+        EXPECT_EQ(result.out, expected) << e.program << " " << e.answer;
+    }
+}
+
+TEST(DecoratedBinary, RowsFollowTheModel)
+{
+    // 0 and below: the heading and the empty line only.
+    for (int const n : {-32768, -1, 0, 3, 41, 1000}) {
+        for (auto const& p : binaries) {
+            auto const result = run_program(p.name, std::to_string(n) + "\n");
+            ASSERT_EQ(result.exit_code, 0) << p.name << " " << n;
+            EXPECT_TRUE(same_lines(lines_after(result.out, p.prompt), binary_figure(p.name, n)))
+                << p.name << " " << n;
+        }
+    }
+}
+
+TEST(DecoratedBinary, NoHeadingWithoutARowCount)
+{
+    for (auto const& p : binaries) {
+        for (char const* answer : {"", "abc\n", "- 5\n"}) {
+            auto const result = run_program(p.name, answer);
+            EXPECT_EQ(result.exit_code, 1) << p.name << " [" << answer << "]";
+            EXPECT_EQ(result.out, p.prompt) << p.name << " [" << answer << "]";
+        }
+    }
+}
+
+// What an 80-column screen shows for lines written with "\n": each line cut
+// into pieces of 80 columns; a line of a multiple of 80 characters leaves an
+// empty line behind it. Trailing blanks are dropped, as the screen reads them.
+std::vector<std::string> on_screen(std::vector<std::string> const& lines)
+{
+    std::vector<std::string> screen;
+    auto const add = [&](std::string piece) {
+        while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+        screen.push_back(piece);
+    };
+    for (auto const& line : lines) {
+        for (std::size_t at = 0; at < line.size(); at += 80) {
+            add(line.substr(at, 80));
+        }
+        if (line.size() % 80 == 0) {
+            add("");
+        }
+    }
+    return screen;
+}
+
+std::string command_for(char const* program)
+{
+    return "'" + testing_support::program_path(program) + "'; echo $? > {dir}/status; exec sleep 600";
+}
+
+TEST(DecoratedBinary, RowsOfFortyAndFortyOneCellsOnTheTerminal)
+{
+    // A pane tall enough to hold the whole figure for 41 rows (46 lines).
+    for (auto const& p : binaries) {
+        testing_support::terminal term(command_for(p.name), 80, 50);
+        std::string prompt = p.prompt;
+        prompt.pop_back();  // the screen drops the trailing blank
+        ASSERT_TRUE(term.wait_for([&](auto const& s) { return !s.empty() && s[0] == prompt; }))
+            << term.screen_text();
+        term.type("41");
+        term.press("Enter");
+
+        std::vector<std::string> written = {std::string(p.prompt) + "41"};
+        for (auto const& line : binary_figure(p.name, 41)) {
+            written.push_back(line);
+        }
+        std::vector<std::string> expected = on_screen(written);
+        expected.resize(50);  // the rest of the pane stays empty
+        bool const drawn = term.wait_for([&](auto const& s) { return s == expected; });
+        EXPECT_TRUE(drawn) << term.screen_text();
+
+        term.press("x");
+        EXPECT_EQ(testing_support::trimmed(term.wait_for_file("status")), "0") << p.name;
+    }
+}
+
+// ---- The starred wedge ------------------------------------------------------
+
+std::vector<std::string> const wedge = {
+    "     *", "    2 *", "   3 3 *", "  4 4 4 *", " * 5 5 5 *",
+};
+
+TEST(DecoratedStarredWedge, SameFiveRowsWhateverStandardInputHolds)
+{
+    std::string expected;
+    for (auto const& row : wedge) {
+        expected += row + "\n";
+    }
+    testing_support::run_options empty;
+    empty.input_file = "/dev/null";
+    testing_support::run_options typed;
+    typed.input = "5\nabc\n";
+    testing_support::run_options closed;
+    closed.close_input = true;
+    for (auto const* options : {&empty, &typed, &closed}) {
+        auto const result = testing_support::run_program("starred_wedge", *options);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, expected);
+    }
+}
+
+TEST(DecoratedStarredWedge, DrawnAtTheTopOfAClearedScreen)
+{
+    // Lines written before the program starts must be gone once it has drawn.
+    testing_support::terminal term("for k in 1 2 3 4 5 6 7 8; do echo junk $k; done; " +
+                                   command_for("starred_wedge"));
+    std::vector<std::string> expected = wedge;
+    expected.resize(25);
+    EXPECT_TRUE(term.wait_for([&](auto const& s) { return s == expected; }))
+        << term.screen_text();
+    // The figure stays until a key is pressed, and stays on the screen after.
+    EXPECT_EQ(testing_support::read_file(term.dir() + "/status"), "");
+    term.press("Enter");
+    EXPECT_EQ(testing_support::trimmed(term.wait_for_file("status")), "0");
+    EXPECT_EQ(term.screen(), expected);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// The console and the key wait on a real terminal: an 80x25 tmux pane.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process.hpp"
+#include "support/terminal.hpp"
+
+namespace {
+
+using testing_support::program_path;
+using testing_support::read_file;
+using testing_support::terminal;
+using testing_support::trimmed;
+using lines = std::vector<std::string>;
+
+// Runs a program in the pane between two snapshots of the terminal's
+// settings; its exit status lands in {dir}/status. Then whatever input is
+// left for the shell within half a second is kept in {dir}/leftover.
+std::string framed(std::string const& program, std::string const& launcher = "")
+{
+    return "stty -g > {dir}/before; " + launcher + " '" + program_path(program) +
+           "'; echo $? > {dir}/status; stty -g > {dir}/after; "
+           "stty -icanon -echo min 0 time 5; cat > {dir}/leftover; echo done > {dir}/end; "
+           "exec sleep 600";
+}
+
+bool wait_until(std::function<bool()> const& done,
+                std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The pane's terminal settings as `stty -a` tells them, seen from outside.
+std::string terminal_settings(terminal& term)
+{
+    std::string const path = term.dir() + "/mode";
+    std::string const command = "stty -a -F " + term.pane_tty() + " > " + path;
+    [[maybe_unused]] int const ignored = std::system(command.c_str());
+    return read_file(path);
+}
+
+bool raw(std::string const& settings)
+{
+    return settings.find("-icanon") != std::string::npos &&
+           settings.find("-isig") != std::string::npos &&
+           settings.find("-echo ") != std::string::npos;
+}
+
+// Waits until the program has drawn and sits blocked in its key wait: in a
+// read, with the terminal in raw mode. Returns its pid.
+int wait_for_key_wait(terminal& term)
+{
+    int const pid = term.child_pid();
+    EXPECT_NE(pid, 0);
+    EXPECT_TRUE(wait_until([&] {
+        std::string const syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
+        return syscall.rfind("0 ", 0) == 0 && raw(terminal_settings(term));
+    })) << "the program never reached its key wait";
+    return pid;
+}
+
+void answer(terminal& term, std::string const& prompt, std::string const& text)
+{
+    ASSERT_TRUE(term.wait_for([&](lines const& s) { return !s.empty() && s[0] == prompt; }));
+    term.type(text);
+    term.press("Enter");
+}
+
+// The mirrored row of half-width m as the figures define it.
+std::string mirrored_row(int m)
+{
+    int const width = 40 - 3 * m;
+    std::string row(static_cast<std::size_t>(std::max(1, std::abs(width))), ' ');
+    for (int k = 1; k <= 2 * m - 1; ++k) {
+        int const v = k <= m ? m - k + 1 : k - m + 1;
+        std::string const digits = std::to_string(v);
+        row += std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits;
+    }
+    return row;
+}
+
+// How an 80-column screen shows a row: 80 columns to a line, the blanks at
+// the end of each line not shown.
+lines screen_lines(std::string const& row)
+{
+    lines shown;
+    for (std::size_t at = 0; at < row.size() || at == 0; at += 80) {
+        std::string line = row.substr(at, 80);
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        shown.push_back(line);
+        if (row.size() - at == 80) {
+            shown.emplace_back();  // a full row's own line break
+        }
+    }
+    return shown;
+}
+
+void end_with_key(terminal& term, std::string const& key, std::string const& status = "0")
+{
+    term.press(key);
+    EXPECT_EQ(trimmed(term.wait_for_file("status")), status);
+    term.wait_for_file("end");
+    EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after"));
+    EXPECT_EQ(read_file(term.dir() + "/leftover"), "");
+}
+
+TEST(Terminal, SmallFigureScreenExactly)
+{
+    terminal term(framed("number_rhombus"));
+    answer(term, "Rows :-", "4");
+    wait_for_key_wait(term);
+    lines expected = {"Rows :- 4"};
+    for (int const m : {1, 2, 3, 4, 3, 2, 1}) {
+        expected.push_back(mirrored_row(m));
+    }
+    expected.resize(25);
+    EXPECT_EQ(term.screen(), expected);
+    end_with_key(term, "x");
+}
+
+TEST(Terminal, RowsLongerThanEightyColumnsContinueOnTheNextLine)
+{
+    // Half-widths 14 and 15: rows of 83 and 92 columns.
+    terminal term(framed("number_pyramid"));
+    answer(term, "Rows :-", "15");
+    wait_for_key_wait(term);
+    lines expected = {"Rows :- 15"};
+    for (int m = 1; m <= 15; ++m) {
+        for (auto const& line : screen_lines(mirrored_row(m))) {
+            expected.push_back(line);
+        }
+    }
+    expected.resize(25);
+    EXPECT_EQ(term.screen(), expected);
+    end_with_key(term, "Enter");
+}
+
+TEST(Terminal, TheRestOfTheTypedLineIsNoKey)
+{
+    terminal term(framed("number_funnel"));
+    answer(term, "enter the row number.....", "  12abc");
+    // Blocked in the key wait although "abc" and the Enter were left over.
+    wait_for_key_wait(term);
+    lines const screen = term.screen();
+    EXPECT_EQ(screen[0], "enter the row number.....  12abc");
+    EXPECT_EQ(screen[1], mirrored_row(12));
+    EXPECT_EQ(screen[12], mirrored_row(1));
+    EXPECT_EQ(read_file(term.dir() + "/status"), "");
+    end_with_key(term, "q");
+}
+
+TEST(Terminal, ControlKeysAndFunctionKeysAreOrdinaryKeys)
+{
+    // Ctrl-C, Ctrl-Z and Ctrl-\ end the wait like any key, with status 0; a
+    // function or cursor key's whole sequence is consumed; so is a lone Esc.
+    for (std::string const key : {"C-c", "C-z", "C-\\", "F5", "Up", "Escape", "PageDown"}) {
+        terminal term(framed("number_pyramid"));
+        answer(term, "Rows :-", "2");
+        wait_for_key_wait(term);
+        end_with_key(term, key);
+        EXPECT_EQ(term.screen()[3], "") << key;  // nothing echoed below the figure
+    }
+}
+
+TEST(Terminal, SettingsComeBackAfterEndingSignals)
+{
+    struct signal_case {
+        int number;
+        char const* status;
+    };
+    signal_case const cases[] = {
+        {SIGTERM, "143"}, {SIGHUP, "129"}, {SIGINT, "130"}, {SIGQUIT, "131"}};
+    for (auto const& c : cases) {
+        terminal term(framed("number_rhombus"));
+        answer(term, "Rows :-", "3");
+        int const pid = wait_for_key_wait(term);
+        ::kill(pid, c.number);
+        EXPECT_EQ(trimmed(term.wait_for_file("status")), c.status) << c.number;
+        term.wait_for_file("end");
+        EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after"))
+            << c.number;
+    }
+}
+
+TEST(Terminal, SuspendRestoresSettingsAndContinueResumesTheWait)
+{
+    // Started as a job of its own in the foreground, as an interactive shell
+    // starts it.
+    terminal term(framed("number_rhombus", FOREGROUND_PATH));
+    answer(term, "Rows :-", "3");
+    int const launcher = term.child_pid();
+    int pid = 0;
+    ASSERT_TRUE(wait_until([&] {
+        std::string const children = read_file("/proc/" + std::to_string(launcher) + "/task/" +
+                                               std::to_string(launcher) + "/children");
+        pid = std::atoi(children.c_str());
+        return pid != 0;
+    }));
+    ASSERT_TRUE(wait_until([&] {
+        std::string const syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
+        return syscall.rfind("0 ", 0) == 0 && raw(terminal_settings(term));
+    }));
+    ::kill(pid, SIGTSTP);
+    // Stopped, with the user's settings back on the terminal.
+    ASSERT_TRUE(wait_until([&] {
+        std::string const stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+        auto const state = stat.find(") ");
+        return state != std::string::npos && stat[state + 2] == 'T';
+    }));
+    EXPECT_FALSE(raw(terminal_settings(term)));
+    ::kill(pid, SIGCONT);
+    // Waiting in raw mode again; a key ends it.
+    ASSERT_TRUE(wait_until([&] {
+        std::string const syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
+        return syscall.rfind("0 ", 0) == 0 && raw(terminal_settings(term));
+    }));
+    end_with_key(term, "k");
+}
+
+TEST(Terminal, AKeyTypedWhileTheFigureIsDrawnCountsAndIsNotShown)
+{
+    // The key follows the answer at once, before the figure is drawn: it ends
+    // the wait. (Typed this early, the terminal itself echoes it.)
+    terminal term(framed("number_pyramid"));
+    ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "Rows :-"; }));
+    term.type("3\nz");
+    EXPECT_EQ(trimmed(term.wait_for_file("status")), "0");
+    term.wait_for_file("end");
+    lines const screen = term.screen();
+    EXPECT_EQ(screen[0], "Rows :- 3");
+    EXPECT_EQ(screen[3], mirrored_row(3));
+    EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after"));
+}
+
+TEST(Terminal, NoNumberWaitsForTheKeyAndFails)
+{
+    terminal term(framed("number_pyramid"));
+    answer(term, "Rows :-", "abc");
+    wait_for_key_wait(term);
+    lines const screen = term.screen();
+    EXPECT_EQ(screen[0], "Rows :- abc");
+    EXPECT_EQ(screen[1], "number_pyramid: no row count was entered");
+    end_with_key(term, "x", "1");
+}
+
+}  // namespace
