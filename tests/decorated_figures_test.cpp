@@ -22,7 +22,8 @@ std::vector<std::string> lines_after(std::string const& out, std::string const& 
     std::vector<std::string> lines;
     std::string const rest = out.substr(prefix.size() < out.size() ? prefix.size() : out.size());
     std::size_t start = 0;
-    for (std::size_t end = rest.find('\n'); end != std::string::npos; end = rest.find('\n', start)) {
+    for (std::size_t end = rest.find('\n'); end != std::string::npos;
+         end = rest.find('\n', start)) {
         lines.push_back(rest.substr(start, end - start));
         start = end + 1;
     }
@@ -101,7 +102,9 @@ rhombus_program const rhombuses[] = {
 
 TEST(DecoratedRhombus, WorkedExamplesForFourRows)
 {
-    auto const indent = [](int spaces, char const* rest) { return std::string(spaces, ' ') + rest; };
+    auto const indent = [](int spaces, char const* rest) {
+        return std::string(static_cast<std::size_t>(spaces), ' ') + rest;
+    };
     std::vector<std::vector<std::string>> const expected = {
         {indent(39, "1"), indent(36, "2  1  2"), indent(33, "3     1     3"),
          indent(30, "4        1        4"), indent(33, "3     1     3"), indent(36, "2  1  2"),
@@ -283,7 +286,8 @@ std::vector<std::string> on_screen(std::vector<std::string> const& lines)
 
 std::string command_for(char const* program)
 {
-    return "'" + testing_support::program_path(program) + "'; echo $? > {dir}/status; exec sleep 600";
+    return "'" + testing_support::program_path(program) +
+           "'; echo $? > {dir}/status; exec sleep 600";
 }
 
 TEST(DecoratedBinary, RowsOfFortyAndFortyOneCellsOnTheTerminal)
