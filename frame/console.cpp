@@ -1,9 +1,9 @@
 #include "frame/console.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace frame {
 

@@ -42,7 +42,7 @@ concept integer_argument =
 
 // The text of "%*s" is a one-character string literal (" " in every figure).
 template <class T>
-concept one_character_text = std::same_as<std::remove_cv_t<T>, char[2]>;
+concept one_character_text = (std::same_as<std::remove_cv_t<T>, char[2]>);
 
 constexpr bool printable_text(std::string_view s)
 {

@@ -1,11 +1,11 @@
 #include "frame/frame.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "frame/input.hpp"
 #include "frame/keyboard.hpp"
@@ -20,8 +20,8 @@ constexpr int standard_error = STDERR_FILENO;
 
 bool same_terminal(int a, int b)
 {
-    struct stat first{};
-    struct stat second{};
+    struct stat first {};
+    struct stat second {};
     return ::isatty(a) == 1 && ::isatty(b) == 1 && ::fstat(a, &first) == 0 &&
            ::fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
 }

@@ -51,9 +51,8 @@ int run(format<> prompt, Figure figure)
 template <class Figure>
 int run(Figure figure)
 {
-    return detail::run_fixed(&figure, [](void* self, console& out, int) {
-        (*static_cast<Figure*>(self))(out);
-    });
+    return detail::run_fixed(
+        &figure, [](void* self, console& out, int) { (*static_cast<Figure*>(self))(out); });
 }
 
 }  // namespace frame

@@ -1,7 +1,7 @@
 #include "frame/input.hpp"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace frame {
 

@@ -1,11 +1,11 @@
 #include "frame/keyboard.hpp"
 
-#include <array>
-#include <cerrno>
-#include <csignal>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <csignal>
 
 namespace frame {
 
@@ -15,8 +15,8 @@ namespace {
 // the signal handlers need it. One program has one standard input.
 struct terminal_state {
     int fd = -1;
-    termios saved{};       // the user's settings
-    termios current{};     // the mode the program has set
+    termios saved{};                    // the user's settings
+    termios current{};                  // the mode the program has set
     volatile sig_atomic_t changed = 0;  // `current` is in force
 };
 
@@ -48,10 +48,10 @@ extern "C" void on_stop_signal(int signal_number)
     bool const was_changed = state.changed != 0;
     put_back_settings();
 
-    struct sigaction default_action{};
+    struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
-    struct sigaction ours{};
+    struct sigaction ours {};
     ::sigaction(signal_number, &default_action, &ours);
     sigset_t stop_set;
     sigemptyset(&stop_set);
@@ -68,12 +68,12 @@ extern "C" void on_stop_signal(int signal_number)
 
 void install(int signal_number, void (*handler)(int), int flags)
 {
-    struct sigaction previous{};
+    struct sigaction previous {};
     ::sigaction(signal_number, nullptr, &previous);
     if (previous.sa_handler == SIG_IGN) {
         return;  // whoever started us wants it ignored: keep it so
     }
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);

@@ -2,10 +2,10 @@
 // the 80-column terminal emulation, checked on the bytes the console writes.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <functional>
+#include <string>
 
 #include "frame/console.hpp"
 
@@ -90,8 +90,8 @@ TEST(Console, EveryFormatWritesWhatTheTableSays)
         {"%c low 8 bits", [](console& o) { o.printf("%c", 256 + 66); }, "B"},
         {"%c negative", [](console& o) { o.printf("%c", -191); }, "A"},
         {"%3c", [](console& o) { o.printf("%3c", 65); }, "  A"},
-        {"%3c of a signed byte", [](console& o) { o.printf("%3c", static_cast<signed char>(-128)); },
-         "  \x80"},
+        {"%3c of a signed byte",
+         [](console& o) { o.printf("%3c", static_cast<signed char>(-128)); }, "  \x80"},
         {"text", [](console& o) { o.printf("SECOND METHOD :- \n\n"); }, "SECOND METHOD :- \n\n"},
     };
     for (auto const& c : cases) {
@@ -106,8 +106,9 @@ TEST(Console, IndentIsMaxOfOneAndTheWidthsMagnitude)
         std::size_t spaces;
     };
     indent_case const cases[] = {
-        {0, 1}, {1, 1}, {-1, 1}, {3, 3}, {-7, 7}, {40 - 3 * 13, 1}, {40 - 3 * 14, 2},
-        {40 - 3 * 15, 5}, {-32768, 32768}, {100000, 100000}, {-200000, 200000},
+        {0, 1},          {1, 1},           {-1, 1},           {3, 3},
+        {-7, 7},         {40 - 3 * 13, 1}, {40 - 3 * 14, 2},  {40 - 3 * 15, 5},
+        {-32768, 32768}, {100000, 100000}, {-200000, 200000},
     };
     for (auto const& c : cases) {
         std::string const expected(c.spaces, ' ');
@@ -230,11 +231,10 @@ TEST(Console, TerminalShowsCodePage437GlyphsAndNoControlBytes)
         char const* shown;
     };
     glyph_case const cases[] = {
-        {0, " "},          {1, "\u263A"},     {7, "\u2022"},     {8, "\u25D8"},
-        {9, "\u25CB"},     {13, "\u266A"},    {27, "\u2190"},    {31, "\u25BC"},
-        {127, "\u2302"},   {128, "\u00C7"},   {155, "\u00A2"},   {176, "\u2591"},
-        {205, "\u2550"},   {224, "\u03B1"},   {254, "\u25A0"},   {255, "\u00A0"},
-        {65, "A"},         {32, " "},         {126, "~"},        {256 + 27, "\u2190"},
+        {0, " "},        {1, "\u263A"},   {7, "\u2022"},   {8, "\u25D8"},   {9, "\u25CB"},
+        {13, "\u266A"},  {27, "\u2190"},  {31, "\u25BC"},  {127, "\u2302"}, {128, "\u00C7"},
+        {155, "\u00A2"}, {176, "\u2591"}, {205, "\u2550"}, {224, "\u03B1"}, {254, "\u25A0"},
+        {255, "\u00A0"}, {65, "A"},       {32, " "},       {126, "~"},      {256 + 27, "\u2190"},
     };
     for (auto const& c : cases) {
         EXPECT_EQ(screen([&](console& o) { o.printf("%c", c.code); }), c.shown) << c.code;
@@ -283,9 +283,9 @@ TEST(Console, AFailedWriteIsReported)
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[0]);
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    struct sigaction previous{};
+    struct sigaction previous {};
     ::sigaction(SIGPIPE, &ignore, &previous);
     {
         console out(fds[1], console::mode::terminal);

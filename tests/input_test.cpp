@@ -1,10 +1,10 @@
 // The read of the row count: scanf("%d") into a 16-bit int.
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <optional>
+#include <string>
 
 #include "frame/input.hpp"
 

@@ -20,7 +20,8 @@ std::vector<std::string> rows_after(std::string const& out, std::string const& p
     std::vector<std::string> rows;
     std::string rest = out.substr(prompt.size());
     std::size_t start = 0;
-    for (std::size_t end = rest.find('\n'); end != std::string::npos; end = rest.find('\n', start)) {
+    for (std::size_t end = rest.find('\n'); end != std::string::npos;
+         end = rest.find('\n', start)) {
         rows.push_back(rest.substr(start, end - start));
         start = end + 1;
     }
@@ -81,15 +82,21 @@ std::vector<int> half_widths(std::string const& program, int n)
 {
     std::vector<int> widths;
     if (program == "number_rhombus") {
-        for (int m = 1; m <= n; ++m) widths.push_back(m);
-        for (int m = n - 1; m >= 1; --m) widths.push_back(m);
+        for (int m = 1; m <= n; ++m)
+            widths.push_back(m);
+        for (int m = n - 1; m >= 1; --m)
+            widths.push_back(m);
     } else if (program == "number_hourglass") {
-        for (int m = n; m >= 1; --m) widths.push_back(m);
-        for (int m = 2; m <= n; ++m) widths.push_back(m);
+        for (int m = n; m >= 1; --m)
+            widths.push_back(m);
+        for (int m = 2; m <= n; ++m)
+            widths.push_back(m);
     } else if (program == "number_funnel") {
-        for (int m = n; m >= 1; --m) widths.push_back(m);
+        for (int m = n; m >= 1; --m)
+            widths.push_back(m);
     } else {
-        for (int m = 1; m <= n; ++m) widths.push_back(m);
+        for (int m = 1; m <= n; ++m)
+            widths.push_back(m);
     }
     return widths;
 }

@@ -193,8 +193,7 @@ TEST(Terminal, SettingsComeBackAfterEndingSignals)
         ::kill(pid, c.number);
         EXPECT_EQ(trimmed(term.wait_for_file("status")), c.status) << c.number;
         term.wait_for_file("end");
-        EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after"))
-            << c.number;
+        EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after")) << c.number;
     }
 }
 

@@ -7,10 +7,10 @@
 // process with SIGTSTP while its process group has no parent outside it in
 // the same session, which is the case for a job of a shell without job
 // control.
-#include <csignal>
-#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {

@@ -1,14 +1,14 @@
 #include "support/process.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace testing_support {
 
@@ -85,15 +85,16 @@ run_result run_program(std::string_view program, run_options const& options)
     }
     int out_fd = out_pipe[0];
     int err_fd = err_pipe[0];
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    auto const deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     std::string chunk(1 << 16, '\0');
     bool killed = false;
 
     // The writer of the input may meet a closed pipe when the program stops
     // reading; that is not our death.
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    struct sigaction previous{};
+    struct sigaction previous {};
     ::sigaction(SIGPIPE, &ignore, &previous);
 
     while (out_fd >= 0 || err_fd >= 0) {

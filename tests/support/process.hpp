@@ -12,10 +12,10 @@ namespace testing_support {
 std::string program_path(std::string_view program);
 
 struct run_result {
-    std::string out;    // standard output (empty when a sink took it)
-    std::string err;    // standard error
-    int exit_code = -1; // exit status, or -1 when a signal ended the program
-    int signal = 0;     // the signal that ended it, or 0
+    std::string out;     // standard output (empty when a sink took it)
+    std::string err;     // standard error
+    int exit_code = -1;  // exit status, or -1 when a signal ended the program
+    int signal = 0;      // the signal that ended it, or 0
 };
 
 struct run_options {
