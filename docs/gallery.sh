@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Writes the README's gallery: every figure as the screen shows it after the
+# answer 4, drawn by the programs themselves.
+#
+#   docs/gallery.sh BIN_DIR [README]          rewrite the gallery section
+#   docs/gallery.sh --check BIN_DIR [README]  exit 1 when it differs
+#
+# BIN_DIR holds the built programs (build/bin). The section lies between the
+# lines "<!-- gallery start -->" and "<!-- gallery end -->" of the README.
+#
+# Each program runs through a pipe. The screen it would show is put back
+# together from the bytes: the prompt (what the program writes before the
+# read), the typed answer and its Enter, then the rest, wrapped at column 80
+# as the console wraps it on a terminal.
+set -euo pipefail
+export LC_ALL=C
+
+rows=4
+start_marker='<!-- gallery start -->'
+end_marker='<!-- gallery end -->'
+
+# The gallery's order: family by family. Every program under figures/ must
+# appear here, and nothing else.
+programs=(
+    number_rhombus number_hourglass number_funnel number_pyramid
+    hollow_rhombus star_rhombus
+    letter_arch letter_arch1 letter_funnel letter_steps letter_countdown
+    rising_ramp tail_ramp countdown_ramp wrapped_ramp digit_ramp counting_funnel
+    growing_stack compact_stack shrinking_stack descending_stack falling_stack
+    tail_stack countdown_stack
+    countdown_rows
+    binary_wedge binary_stack
+    starred_wedge
+)
+
+usage() {
+    echo "usage: $0 [--check] BIN_DIR [README]" >&2
+    exit 2
+}
+
+check=false
+if [[ ${1:-} == --check ]]; then
+    check=true
+    shift
+fi
+[[ $# -ge 1 && $# -le 2 ]] || usage
+bin_dir=$1
+repo=$(cd "$(dirname "$0")/.." && pwd)
+readme=${2:-$repo/README.md}
+
+fail() {
+    echo "gallery: $*" >&2
+    exit 1
+}
+
+# The list above against the sources: one figures/<program>.cpp per program.
+listed=$(printf '%s\n' "${programs[@]}" | sort)
+present=$(cd "$repo/figures" && ls -- *.cpp | sed 's/\.cpp$//' | sort)
+if [[ $listed != "$present" ]]; then
+    diff <(echo "$listed") <(echo "$present") >&2 || true
+    fail "the program list differs from figures/*.cpp (< listed here, > present)"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Lays out the bytes of file $1 as the 80-column screen shows them: a row
+# wraps when a character lands in column 80, so a row of exactly 80
+# characters followed by a line break leaves an empty line. Only printable
+# ASCII is expected at this row count.
+screen_lines() {
+    local ends_with_newline=0
+    if [[ -s $1 && $(tail -c 1 "$1" | od -An -tx1 | tr -d ' ') == 0a ]]; then
+        ends_with_newline=1
+    fi
+    awk -v terminated="$ends_with_newline" '
+        function lay_out(line, last) {
+            if (line ~ /[^ -~]/) {
+                print "gallery: a byte that is not printable ASCII" > "/dev/stderr"
+                failed = 1
+                exit 1
+            }
+            while (length(line) >= 80) {
+                print substr(line, 1, 80)
+                line = substr(line, 81)
+            }
+            # The rest of the row, or the empty line after a full one; an
+            # unterminated last row that filled its line leaves nothing.
+            if (!last || terminated || line != "") {
+                print line
+            }
+        }
+        NR > 1 { lay_out(previous, 0) }
+        { previous = $0 }
+        END {
+            if (failed) exit 1
+            if (NR > 0) lay_out(previous, 1)
+        }
+    ' "$1"
+}
+
+# One program's entry: the heading line and the screen in a code block.
+entry() {
+    local program=$1 path="$bin_dir/$1"
+    [[ -x $path ]] || fail "no program $path"
+    local status=0
+    "$path" </dev/null >"$work/prompt" 2>/dev/null || status=$?
+    if [[ $status -eq 0 ]]; then
+        # It drew without reading: a program that asks nothing.
+        cp "$work/prompt" "$work/screen"
+        printf '`%s` asks nothing:\n\n' "$program"
+    else
+        printf '%s\n' "$rows" | "$path" >"$work/output" 2>"$work/errors" ||
+            fail "$program failed: $(cat "$work/errors")"
+        local prompt_size
+        prompt_size=$(wc -c <"$work/prompt")
+        head -c "$prompt_size" "$work/output" | cmp -s - "$work/prompt" ||
+            fail "$program: the output does not begin with its prompt"
+        {
+            cat "$work/prompt"
+            printf '%s\n' "$rows"
+            tail -c "+$((prompt_size + 1))" "$work/output"
+        } >"$work/screen"
+        printf '`%s`, %s rows:\n\n' "$program" "$rows"
+    fi
+    echo '```'
+    screen_lines "$work/screen"
+    echo '```'
+}
+
+{
+    echo "$start_marker"
+    for program in "${programs[@]}"; do
+        echo
+        entry "$program"
+    done
+    echo
+    echo "$end_marker"
+} >"$work/section"
+
+[[ -f $readme ]] || fail "no README at $readme"
+[[ $(grep -cxF "$start_marker" "$readme") -eq 1 && $(grep -cxF "$end_marker" "$readme") -eq 1 ]] ||
+    fail "$readme needs one line '$start_marker' and one line '$end_marker'"
+
+# The README with its section replaced by the new one.
+awk -v start="$start_marker" -v end="$end_marker" -v section="$work/section" '
+    $0 == start { while ((getline line < section) > 0) print line; skipping = 1; next }
+    $0 == end { skipping = 0; next }
+    !skipping { print }
+' "$readme" >"$work/readme"
+
+if $check; then
+    if ! diff -u --label "$readme" --label "gallery drawn by the programs" \
+        "$readme" "$work/readme"; then
+        echo "gallery: the README's gallery differs from what the programs draw;" \
+            "run docs/gallery.sh $bin_dir" >&2
+        exit 1
+    fi
+    echo "gallery: the README's gallery matches the programs (${#programs[@]} figures)"
+else
+    cp "$work/readme" "$readme"
+    echo "gallery: wrote ${#programs[@]} figures into $readme"
+fi

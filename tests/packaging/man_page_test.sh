@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The manual page: it renders without a single warning, its NAME line lists
+# exactly the programs there are (so that every name finds the page), and its
+# table quotes each program's prompt as the program writes it.
+#
+#   man_page_test.sh MAN_PAGE BIN_DIR PROGRAM...
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+page=$1
+bin_dir=$2
+shift 2
+programs=("$@")
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# 1. groff with every warning on says nothing.
+warnings=$(groff -t -man -Tutf8 -ww -z "$page" 2>&1) || fail "groff failed"
+if [[ -n $warnings ]]; then
+    fail "groff warns:"
+    echo "$warnings" >&2
+fi
+
+# 2. The NAME section names every program and nothing else.
+named=$(awk '/^\.SH NAME/ { on = 1; next } /^\.SH/ { on = 0 } on' "$page" |
+    tr '\n' ' ' | sed 's/ *\\-.*//' | tr ',' '\n' | tr -d ' ' | sed '/^$/d' | sort)
+expected=$(printf '%s\n' "${programs[@]}" | sort)
+if [[ $named != "$expected" ]]; then
+    fail "NAME lists other programs than the build has (< page, > build):"
+    diff <(echo "$named") <(echo "$expected") >&2 || true
+fi
+
+# 3. Each program's table row shows its prompt, taken from the program itself:
+#    with no input it writes its prompt and nothing else (exit status 1), or
+#    it asks nothing and draws (exit status 0), which the table says as (none).
+#    Rendered in ASCII on wide lines, a row reads: name, spaces, "prompt".
+rendered=$(groff -t -man -Tascii -rcR=1 -rLL=200n -P-c -P-b -P-u "$page" 2>/dev/null)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for program in "${programs[@]}"; do
+    status=0
+    "$bin_dir/$program" </dev/null >"$work/prompt" 2>/dev/null || status=$?
+    if [[ $status -eq 0 ]]; then
+        want='(none)'
+    else
+        # A line break in a prompt is quoted as \n.
+        want="\"$(sed -z 's/\n/\\n/g' "$work/prompt")\""
+    fi
+    row=$(grep -E "^ *$program +[(\"]" <<<"$rendered" || true)
+    if [[ -z $row ]]; then
+        fail "$program: no row in the table"
+        continue
+    fi
+    cell=$(sed -E "s/^ *$program +//; s/ +\$//" <<<"$row")
+    if [[ $cell != "$want" ]]; then
+        fail "$program: the table says [$cell], the program writes [$want]"
+    fi
+done
+
+if ((failures > 0)); then
+    exit 1
+fi
+echo "the manual page renders cleanly and lists all ${#programs[@]} programs and prompts"
