@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run("Enter No.of Rows: ", [](frame::console& out, int n) {
+    return frame::run("Enter No.of Rows: ", [](auto& out, int n) {
         out.printf("SECOND METHOD :- \n\n");
         for (int i = n; i >= 1; --i) {
             for (int j = 1; j <= i; ++j) {

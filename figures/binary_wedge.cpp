@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run("enter your no. :- ", [](frame::console& out, int n) {
+    return frame::run("enter your no. :- ", [](auto& out, int n) {
         out.printf("SECOND METHOD :- \n\n");
         for (int i = 1; i <= n; ++i) {
             if (i % 2 == 0) {

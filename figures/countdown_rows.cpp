@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run("\nenter any no...\n", [](frame::console& out, int n) {
+    return frame::run("\nenter any no...\n", [](auto& out, int n) {
         int x = 0;
         for (int i = 1; i <= n; ++i) {
             if (i == 1) {

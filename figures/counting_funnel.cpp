@@ -4,7 +4,7 @@
 int main()
 {
     int k = 1;
-    return frame::run("Enter your no. of the rows :- ", [&k](frame::console& out, int n) {
+    return frame::run("Enter your no. of the rows :- ", [&k](auto& out, int n) {
         for (int i = 1; i <= n; ++i) {
             out.printf("%*s", 3 * i - 1, " ");
             for (int j = n; j >= i; --j) {

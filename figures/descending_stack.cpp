@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run("enter your number :- ", [](frame::console& out, int n) {
+    return frame::run("enter your number :- ", [](auto& out, int n) {
         for (int i = 1; i <= n; ++i) {
             for (int j = n; j > n - i; --j) {
                 out.printf("%2d", j);

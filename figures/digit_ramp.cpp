@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run("Enter your no. ", [](frame::console& out, int n) {
+    return frame::run("Enter your no. ", [](auto& out, int n) {
         for (int i = n; i >= 1; --i) {
             out.printf("%*s", 40, " ");
             for (int k = 1; k < i; ++k) {

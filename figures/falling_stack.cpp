@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run("how many rows you have ? :- ", [](frame::console& out, int n) {
+    return frame::run("how many rows you have ? :- ", [](auto& out, int n) {
         for (int i = 1; i <= n; ++i) {
             for (int j = n; j >= i; --j) {
                 out.printf("%2d", j);

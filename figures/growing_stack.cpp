@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run("Enter your no. of the rows :- ", [](frame::console& out, int n) {
+    return frame::run("Enter your no. of the rows :- ", [](auto& out, int n) {
         for (int i = 1; i <= n; ++i) {
             for (int j = 1; j <= i; ++j) {
                 out.printf("%3d", j);

@@ -6,7 +6,7 @@
 
 int main()
 {
-    return frame::run("enter the row number....", [](frame::console& out, int n) {
+    return frame::run("enter the row number....", [](auto& out, int n) {
         for (int i = 1; i <= 2 * n - 1; ++i) {
             int const l = i <= n ? i : 2 * n - i;
             figures::mirrored_row(out, l, [&](int j) {

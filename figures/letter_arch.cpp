@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run("Rows :- ", [](frame::console& out, int n) {
+    return frame::run("Rows :- ", [](auto& out, int n) {
         for (int i = n; i >= 1; --i) {
             // One signed byte: past 127 the letter goes on at -128 (code 128),
             // past -1 at 0, and back down the same way.

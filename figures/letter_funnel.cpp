@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run("enter the row numbers.", [](frame::console& out, int n) {
+    return frame::run("enter the row numbers.", [](auto& out, int n) {
         for (int i = n; i >= 1; --i) {
             int x = 65;
             out.printf("%*s", 35, " ");

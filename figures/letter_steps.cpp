@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run("Enter No.of Rows:", [](frame::console& out, int n) {
+    return frame::run("Enter No.of Rows:", [](auto& out, int n) {
         for (int i = 1; i <= n; ++i) {
             out.printf("%*s", 40, " ");
             for (int j = i; j < 2 * i; ++j) {

@@ -11,8 +11,8 @@
 
 namespace figures {
 
-template <class Cell>
-[[gnu::always_inline]] inline void mirrored_row(frame::console& out, int m, Cell cell)
+template <class Console, class Cell>
+[[gnu::always_inline]] inline void mirrored_row(Console& out, int m, Cell cell)
 {
     out.printf("%*s", 40 - 3 * m, " ");
     int j = m;

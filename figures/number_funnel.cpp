@@ -6,7 +6,7 @@
 
 int main()
 {
-    return frame::run("enter the row number.....", [](frame::console& out, int n) {
+    return frame::run("enter the row number.....", [](auto& out, int n) {
         for (int i = n; i >= 1; --i) {
             figures::mirrored_row(out, i, [&](int j) { out.printf("%3d", std::abs(j)); });
         }

@@ -6,7 +6,7 @@
 
 int main()
 {
-    return frame::run("Rows :- ", [](frame::console& out, int n) {
+    return frame::run("Rows :- ", [](auto& out, int n) {
         auto const number = [&](int j) { out.printf("%3d", std::abs(j)); };
         for (int i = n; i >= 1; --i) {
             figures::mirrored_row(out, i, number);

@@ -6,7 +6,7 @@
 
 int main()
 {
-    return frame::run("Rows :- ", [](frame::console& out, int n) {
+    return frame::run("Rows :- ", [](auto& out, int n) {
         for (int i = 1; i <= n; ++i) {
             figures::mirrored_row(out, i, [&](int j) { out.printf("%3d", std::abs(j)); });
         }

@@ -6,7 +6,7 @@
 
 int main()
 {
-    return frame::run("Rows: -", [](frame::console& out, int n) {
+    return frame::run("Rows: -", [](auto& out, int n) {
         for (int i = 1; i <= 2 * n - 1; ++i) {
             int const m = n >= i ? i : 2 * n - i;
             figures::mirrored_row(out, m, [&](int j) {

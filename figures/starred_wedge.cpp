@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run([](frame::console& out) {
+    return frame::run([](auto& out) {
         for (int i = 1; i <= 5; ++i) {
             for (int j = 5; j >= 1; --j) {
                 if (i < j) {

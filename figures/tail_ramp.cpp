@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run("Rows :- ", [](frame::console& out, int n) {
+    return frame::run("Rows :- ", [](auto& out, int n) {
         for (int i = 1; i <= n; ++i) {
             out.printf("%*s", 40 - 3 * (n - i), " ");
             int k = i;

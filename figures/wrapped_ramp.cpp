@@ -3,7 +3,7 @@
 
 int main()
 {
-    return frame::run("enter your no. of the rows ;- ", [](frame::console& out, int n) {
+    return frame::run("enter your no. of the rows ;- ", [](auto& out, int n) {
         for (int i = 1; i <= n; ++i) {
             out.printf("%*s", 80 - 3 * i, " ");
             for (int j = 1; j <= i; ++j) {

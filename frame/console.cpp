@@ -9,19 +9,6 @@ namespace frame {
 
 namespace {
 
-// Pairs of decimal digits, "00" to "99": two digits per division by 100.
-constexpr char digit_pairs[] =
-    "00010203040506070809"
-    "10111213141516171819"
-    "20212223242526272829"
-    "30313233343536373839"
-    "40414243444546474849"
-    "50515253545556575859"
-    "60616263646566676869"
-    "70717273747576777879"
-    "80818283848586878889"
-    "90919293949596979899";
-
 // What the classic PC text screen shows for the codes that are not printable
 // ASCII (code page 437), as Unicode code points. Code 0 shows as a blank;
 // code 10 is never looked up here, since it ends the line.
@@ -84,11 +71,11 @@ char* to_decimal(int value, char* end)
         std::uint32_t const pair = magnitude % 100;
         magnitude /= 100;
         p -= 2;
-        std::memcpy(p, digit_pairs + 2 * pair, 2);
+        std::memcpy(p, detail::digit_pairs + 2 * pair, 2);
     }
     if (magnitude >= 10) {
         p -= 2;
-        std::memcpy(p, digit_pairs + 2 * magnitude, 2);
+        std::memcpy(p, detail::digit_pairs + 2 * magnitude, 2);
     } else {
         *--p = static_cast<char>('0' + magnitude);
     }
@@ -98,38 +85,10 @@ char* to_decimal(int value, char* end)
     return p;
 }
 
-console::console(int fd, mode how) : fd_(fd), mode_(how), pos_(buffer_), mark_(buffer_ + write_size)
-{
-}
-
-void console::clrscr()
-{
-    if (mode_ == mode::terminal) {
-        write_out(clear_sequence.data(), clear_sequence.size());
-        column_ = 0;
-    }
-}
-
-void console::flush()
-{
-    std::size_t const size = static_cast<std::size_t>(pos_ - buffer_);
-    pos_ = buffer_;
-    write_out(buffer_, size);
-}
-
-void console::spill()
-{
-    // Writes the first write_size bytes (whole blocks) and keeps the rest.
-    write_out(buffer_, write_size);
-    std::size_t const rest = static_cast<std::size_t>(pos_ - mark_);
-    std::memmove(buffer_, mark_, rest);
-    pos_ = buffer_ + rest;
-}
-
-void console::write_out(char const* data, std::size_t size)
+void write_all(int fd, char const* data, std::size_t size)
 {
     while (size > 0) {
-        ssize_t const written = ::write(fd_, data, size);
+        ssize_t const written = ::write(fd, data, size);
         if (written > 0) {
             data += written;
             size -= static_cast<std::size_t>(written);
@@ -137,7 +96,7 @@ void console::write_out(char const* data, std::size_t size)
             continue;
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Standard output was left non-blocking by whoever opened it.
-            pollfd ready{fd_, POLLOUT, 0};
+            pollfd ready{fd, POLLOUT, 0};
             ::poll(&ready, 1, -1);
         } else {
             throw output_error(written < 0 ? errno : EIO);
@@ -145,160 +104,200 @@ void console::write_out(char const* data, std::size_t size)
     }
 }
 
-void console::put_text(std::string_view text)
+// The stream path's out-of-line parts.
+
+void stream_state::flush()
 {
-    if (mode_ == mode::terminal) {
-        for (char const ch : text) {
-            if (ch == '\n') {
-                tty_newline();
-            } else {
-                tty_byte(ch);
-            }
-        }
-        return;
-    }
+    auto const size = static_cast<std::size_t>(pos - buffer);
+    pos = buffer;
+    write_all(fd, buffer, size);
+}
+
+namespace detail {
+
+char* spill(int fd, char* buffer, char* pos)
+{
+    // Writes the first write_size bytes (whole blocks) and keeps the rest.
+    write_all(fd, buffer, stream_state::write_size);
+    char* const mark = buffer + stream_state::write_size;
+    auto const rest = static_cast<std::size_t>(pos - mark);
+    std::memmove(buffer, mark, rest);
+    return buffer + rest;
+}
+
+char* put_long_text(int fd, char* buffer, char* pos, std::string_view text)
+{
+    char* const end = buffer + stream_state::buffer_size;
     while (!text.empty()) {
-        reserve_bounded();
-        std::size_t const room = static_cast<std::size_t>(mark_ + slack - pos_);
+        if (pos >= buffer + stream_state::write_size) {
+            pos = spill(fd, buffer, pos);
+        }
+        auto const room = static_cast<std::size_t>(end - pos);
         std::size_t const part = text.size() < room ? text.size() : room;
-        std::memcpy(pos_, text.data(), part);
-        pos_ += part;
+        std::memcpy(pos, text.data(), part);
+        pos += part;
         text.remove_prefix(part);
     }
+    return pos;
 }
 
-void console::put_int(int value, int width, bool space_after)
+char* put_spaces(int fd, char* buffer, char* pos, std::int64_t count)
 {
-    char digits[16];
-    char* const end = digits + sizeof digits;
-    char* const begin = to_decimal(value, end);
-    auto const length = static_cast<int>(end - begin);
-    int const pad = width > length ? width - length : 0;
-    if (mode_ == mode::terminal) {
-        tty_spaces(pad);
-        for (char const* p = begin; p != end; ++p) {
-            tty_byte(*p);
+    char* const end = buffer + stream_state::buffer_size;
+    while (count > 0) {
+        if (pos >= buffer + stream_state::write_size) {
+            pos = spill(fd, buffer, pos);
         }
-        if (space_after) {
-            tty_byte(' ');
-        }
-        return;
+        auto const room = static_cast<std::int64_t>(end - pos);
+        std::int64_t const part = count < room ? count : room;
+        std::memset(pos, ' ', static_cast<std::size_t>(part));
+        pos += part;
+        count -= part;
     }
-    reserve_bounded();
-    std::memset(pos_, ' ', 4);
-    pos_ += pad;
-    std::memcpy(pos_, begin, static_cast<std::size_t>(length));
-    pos_ += length;
-    *pos_ = ' ';
-    pos_ += space_after ? 1 : 0;
+    return pos;
 }
 
-void console::put_code(unsigned char code, int spaces_before)
-{
-    if (mode_ == mode::terminal) {
-        tty_spaces(spaces_before);
-        if (code == '\n') {
-            tty_newline();
-        } else if (code >= ' ' && code <= '~') {
-            tty_byte(static_cast<char>(code));
-        } else {
-            tty_glyph(code);
-        }
-        return;
-    }
-    reserve_bounded();
-    std::memset(pos_, ' ', 2);
-    pos_ += spaces_before;
-    *pos_++ = static_cast<char>(code);
-}
-
-void console::put_indent(int width, unsigned char item)
+char* put_long_indent(int fd, char* buffer, char* pos, int width, unsigned char item)
 {
     // max(1, |w|) columns: the item right-aligned in the field for a positive
     // width, left-aligned for a negative one.
     std::int64_t const magnitude = width < 0 ? -static_cast<std::int64_t>(width) : width;
     std::int64_t const pad = magnitude > 1 ? magnitude - 1 : 0;
     if (item == ' ') {
-        if (mode_ == mode::terminal) {
-            tty_spaces(pad + 1);
-        } else {
-            put_spaces_stream(pad + 1);
-        }
-        return;
+        return put_spaces(fd, buffer, pos, pad + 1);
     }
     if (width >= 0) {
-        mode_ == mode::terminal ? tty_spaces(pad) : put_spaces_stream(pad);
-        put_code(item, 0);
-    } else {
-        put_code(item, 0);
-        mode_ == mode::terminal ? tty_spaces(pad) : put_spaces_stream(pad);
+        pos = put_spaces(fd, buffer, pos, pad);
     }
+    if (pos >= buffer + stream_state::write_size) {
+        pos = spill(fd, buffer, pos);
+    }
+    *pos++ = static_cast<char>(item);
+    if (width < 0) {
+        pos = put_spaces(fd, buffer, pos, pad);
+    }
+    return pos;
 }
 
-void console::put_spaces_stream(std::int64_t count)
-{
-    while (count > 0) {
-        reserve_bounded();
-        auto const room = static_cast<std::int64_t>(mark_ + slack - pos_);
-        std::int64_t const part = count < room ? count : room;
-        std::memset(pos_, ' ', static_cast<std::size_t>(part));
-        pos_ += part;
-        count -= part;
-    }
-}
+}  // namespace detail
 
 // The terminal path: every character passes the column count, so that the
 // screen wraps at column 80 whatever the terminal's own width is.
 
-void console::tty_advance()
+void terminal_console::clrscr()
 {
-    if (++column_ == screen_columns) {
-        tty_newline();
-    }
-}
-
-void console::tty_newline()
-{
-    if (pos_ >= mark_) {
-        flush();
-    }
-    *pos_++ = '\r';
-    *pos_++ = '\n';
+    write_all(fd_, clear_sequence.data(), clear_sequence.size());
     column_ = 0;
 }
 
-void console::tty_byte(char byte)
+void terminal_console::flush()
 {
-    if (pos_ >= mark_) {
-        flush();
-    }
-    *pos_++ = byte;
-    tty_advance();
+    std::size_t const size = used_;
+    used_ = 0;
+    write_all(fd_, buffer_, size);
 }
 
-void console::tty_glyph(unsigned char code)
+void terminal_console::room(std::size_t bytes)
 {
-    if (pos_ >= mark_) {
+    if (used_ + bytes > sizeof buffer_) {
         flush();
     }
+}
+
+void terminal_console::write_text(std::string_view text)
+{
+    for (char const ch : text) {
+        if (ch == '\n') {
+            newline();
+        } else {
+            put_byte(ch);
+        }
+    }
+}
+
+void terminal_console::write_number(int value, int width, bool space_after)
+{
+    char digits[16];
+    char* const end = digits + sizeof digits;
+    char* const begin = to_decimal(value, end);
+    auto const length = static_cast<int>(end - begin);
+    put_spaces(width > length ? width - length : 0);
+    for (char const* p = begin; p != end; ++p) {
+        put_byte(*p);
+    }
+    if (space_after) {
+        put_byte(' ');
+    }
+}
+
+void terminal_console::write_code(unsigned char code, int spaces_before)
+{
+    put_spaces(spaces_before);
+    if (code == '\n') {
+        newline();
+    } else if (code >= ' ' && code <= '~') {
+        put_byte(static_cast<char>(code));
+    } else {
+        put_glyph(code);
+    }
+}
+
+void terminal_console::write_indent(int width, unsigned char item)
+{
+    std::int64_t const magnitude = width < 0 ? -static_cast<std::int64_t>(width) : width;
+    std::int64_t const pad = magnitude > 1 ? magnitude - 1 : 0;
+    if (width < 0) {
+        write_code(item, 0);
+    }
+    put_spaces(pad);
+    if (width >= 0) {
+        write_code(item, 0);
+    }
+}
+
+void terminal_console::advance()
+{
+    if (++column_ == screen_columns) {
+        newline();
+    }
+}
+
+void terminal_console::newline()
+{
+    room(2);
+    buffer_[used_++] = '\r';
+    buffer_[used_++] = '\n';
+    column_ = 0;
+}
+
+void terminal_console::put_byte(char byte)
+{
+    room(1);
+    buffer_[used_++] = byte;
+    advance();
+}
+
+void terminal_console::put_glyph(unsigned char code)
+{
+    room(3);
     char32_t const cp = glyph_of(code);
     if (cp < 0x80) {
-        *pos_++ = static_cast<char>(cp);
+        buffer_[used_++] = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        *pos_++ = static_cast<char>(0xC0 | (cp >> 6));
-        *pos_++ = static_cast<char>(0x80 | (cp & 0x3F));
+        buffer_[used_++] = static_cast<char>(0xC0 | (cp >> 6));
+        buffer_[used_++] = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        *pos_++ = static_cast<char>(0xE0 | (cp >> 12));
-        *pos_++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *pos_++ = static_cast<char>(0x80 | (cp & 0x3F));
+        buffer_[used_++] = static_cast<char>(0xE0 | (cp >> 12));
+        buffer_[used_++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        buffer_[used_++] = static_cast<char>(0x80 | (cp & 0x3F));
     }
-    tty_advance();
+    advance();
 }
 
-void console::tty_spaces(std::int64_t count)
+void terminal_console::put_spaces(std::int64_t count)
 {
     for (; count > 0; --count) {
-        tty_byte(' ');
+        put_byte(' ');
     }
 }
 

@@ -28,51 +28,52 @@ bool same_terminal(int a, int b)
 
 // One line on standard error: "program: message". When the message shares a
 // terminal with a figure's unfinished line, it starts on a line of its own.
-void complain(console const& out, std::string_view message)
+void complain(terminal_console const* screen, std::string_view message)
 {
     std::string line;
-    if (out.terminal() && out.column() != 0 && same_terminal(standard_output, standard_error)) {
+    if (screen != nullptr && screen->column() != 0 &&
+        same_terminal(standard_output, standard_error)) {
         line += '\n';
     }
     line += program_invocation_short_name;
     line += ": ";
     line += message;
     line += '\n';
-    std::string_view rest = line;
-    while (!rest.empty()) {
-        ssize_t const written = ::write(standard_error, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
+    try {
+        write_all(standard_error, line.data(), line.size());
+    } catch (output_error const&) {
+        // Nowhere left to tell it; the exit status still does.
     }
-}
-
-console::mode output_mode()
-{
-    return ::isatty(standard_output) == 1 ? console::mode::terminal : console::mode::stream;
 }
 
 // Steps 1 to 6 of the frame. Without a prompt there is no read either: the
 // program draws its fixed figure.
 int run_frame(format<> const* prompt, void* figure, figure_function draw)
 {
-    console out(standard_output, output_mode());
+    bool const terminal = ::isatty(standard_output) == 1;
+    terminal_console screen(standard_output);
+    char buffer[stream_state::buffer_size];
+    stream_state stream{standard_output, buffer, buffer};
+    output const where{terminal ? &screen : nullptr, terminal ? nullptr : &stream};
+
     row_reader reader(standard_input);
     keyboard keys(standard_input, reader);
     int status = 0;
     try {
-        out.clrscr();
+        if (terminal) {
+            screen.clrscr();
+        }
         int n = 0;
         bool drawn = true;
         if (prompt != nullptr) {
-            out.printf(*prompt);
+            if (terminal) {
+                screen.printf(*prompt);
+            } else {
+                stream_console(stream).printf(*prompt);
+            }
             std::optional<std::int16_t> const answer = reader.read_number();
-            if (out.terminal() && same_terminal(standard_input, standard_output)) {
-                out.at_line_start();  // the Enter that ended the typed answer
+            if (terminal && same_terminal(standard_input, standard_output)) {
+                screen.at_line_start();  // the Enter that ended the typed answer
             }
             keys.after_read();
             if (answer) {
@@ -80,17 +81,19 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
             } else {
                 drawn = false;
                 status = 1;
-                complain(out, "no row count was entered");
+                complain(where.screen, "no row count was entered");
             }
         }
         if (drawn) {
-            draw(figure, out, n);
+            draw(figure, where, n);
         }
         keys.getch();
-        out.flush();
+        if (!terminal) {
+            stream.flush();
+        }
     } catch (output_error const& error) {
         keys.restore();
-        complain(out, std::string("write error: ") + error.what());
+        complain(where.screen, std::string("write error: ") + error.what());
         status = 1;
     }
     return status;

@@ -11,10 +11,14 @@
 //
 //   int main()
 //   {
-//       return frame::run("Rows :- ", [](frame::console& out, int n) {
+//       return frame::run("Rows :- ", [](auto& out, int n) {
 //           for (int i = 1; i <= n; ++i) { ... out.printf("%3d", i); ... }
 //       });
 //   }
+//
+// The loops are a generic lambda: the frame instantiates them once for the
+// terminal and once for a file or pipe (console.hpp), and picks one when the
+// program starts.
 //
 // n arrives as the 16-bit value the read produced, widened to int: the
 // figures count in int, so that loops that would wrap around in 16 bits end.
@@ -31,10 +35,30 @@ namespace frame {
 
 namespace detail {
 
-using figure_function = void (*)(void* figure, console& out, int n);
+// Where the figure goes: the terminal, or the stream's buffer.
+struct output {
+    terminal_console* screen;
+    stream_state* stream;
+};
+
+using figure_function = void (*)(void* figure, output const& where, int n);
 
 int run_prompted(format<> prompt, void* figure, figure_function draw);
 int run_fixed(void* figure, figure_function draw);
+
+// Runs the figure's loops on the console that fits where the output goes.
+// The stream console is made here, in the function that runs the loops, so
+// that its cursor can live in a register.
+template <class Figure, class... N>
+void draw_on(output const& where, Figure& figure, N... n)
+{
+    if (where.screen != nullptr) {
+        figure(*where.screen, n...);
+    } else {
+        stream_console out(*where.stream);
+        figure(out, n...);
+    }
+}
 
 }  // namespace detail
 
@@ -42,17 +66,19 @@ int run_fixed(void* figure, figure_function draw);
 template <class Figure>
 int run(format<> prompt, Figure figure)
 {
-    return detail::run_prompted(prompt, &figure, [](void* self, console& out, int n) {
-        (*static_cast<Figure*>(self))(out, n);
-    });
+    return detail::run_prompted(prompt, &figure,
+                                [](void* self, detail::output const& where, int n) {
+                                    detail::draw_on(where, *static_cast<Figure*>(self), n);
+                                });
 }
 
 // Runs a program that asks nothing: clear, draw `figure(out)`, wait, end.
 template <class Figure>
 int run(Figure figure)
 {
-    return detail::run_fixed(
-        &figure, [](void* self, console& out, int) { (*static_cast<Figure*>(self))(out); });
+    return detail::run_fixed(&figure, [](void* self, detail::output const& where, int) {
+        detail::draw_on(where, *static_cast<Figure*>(self));
+    });
 }
 
 }  // namespace frame

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "frame/console.hpp"
 
 namespace {
 
-using frame::console;
+using frame::stream_console;
+using frame::stream_state;
+using frame::terminal_console;
 
 // An in-memory file that a console writes to; the text is read back after.
 class memory_file {
@@ -35,64 +39,71 @@ public:
             offset += got;
         }
     }
-    [[nodiscard]] std::size_t size() const { return text().size(); }
+    [[nodiscard]] std::size_t size() const
+    {
+        struct stat info {};
+        ::fstat(fd_, &info);
+        return static_cast<std::size_t>(info.st_size);
+    }
 
 private:
     int fd_;
 };
 
-std::string written(console::mode how, std::function<void(console&)> const& draw)
+std::string stream(std::function<void(stream_console&)> const& draw)
 {
     memory_file file;
-    auto out = std::make_unique<console>(file.fd(), how);
-    draw(*out);
-    out->flush();
+    std::vector<char> buffer(stream_state::buffer_size);
+    stream_state state{file.fd(), buffer.data(), buffer.data()};
+    {
+        stream_console out(state);
+        draw(out);
+    }
+    state.flush();
     return file.text();
 }
 
-std::string stream(std::function<void(console&)> const& draw)
+std::string screen(std::function<void(terminal_console&)> const& draw)
 {
-    return written(console::mode::stream, draw);
-}
-
-std::string screen(std::function<void(console&)> const& draw)
-{
-    return written(console::mode::terminal, draw);
+    memory_file file;
+    auto out = std::make_unique<terminal_console>(file.fd());
+    draw(*out);
+    return file.text();
 }
 
 struct format_case {
     char const* name;
-    std::function<void(console&)> call;
+    std::function<void(stream_console&)> call;
     std::string expected;
 };
 
 TEST(Console, EveryFormatWritesWhatTheTableSays)
 {
     format_case const cases[] = {
-        {"%d positive", [](console& o) { o.printf("%d", 42); }, "42"},
-        {"%d negative", [](console& o) { o.printf("%d", -32768); }, "-32768"},
-        {"%d zero", [](console& o) { o.printf("%d", 0); }, "0"},
-        {"%d wide counter", [](console& o) { o.printf("%d", 536'887'296); }, "536887296"},
-        {"%3d one digit", [](console& o) { o.printf("%3d", 7); }, "  7"},
-        {"%3d negative", [](console& o) { o.printf("%3d", -5); }, " -5"},
-        {"%3d fills", [](console& o) { o.printf("%3d", 100); }, "100"},
-        {"%3d widens", [](console& o) { o.printf("%3d", 1234); }, "1234"},
-        {"%3d most negative", [](console& o) { o.printf("%3d", -32768); }, "-32768"},
-        {"%2d one digit", [](console& o) { o.printf("%2d", 9); }, " 9"},
-        {"%2d fills", [](console& o) { o.printf("%2d", 12); }, "12"},
-        {"%2d widens", [](console& o) { o.printf("%2d", 100); }, "100"},
-        {"%5d", [](console& o) { o.printf("%5d", 6); }, "    6"},
-        {"%5d fills", [](console& o) { o.printf("%5d", 10000); }, "10000"},
-        {"%5d widens", [](console& o) { o.printf("%5d", 32895); }, "32895"},
-        {"%5d six digits", [](console& o) { o.printf("%5d", 123456); }, "123456"},
-        {"%d then space", [](console& o) { o.printf("%d ", 0); }, "0 "},
-        {"%c", [](console& o) { o.printf("%c", 65); }, "A"},
-        {"%c low 8 bits", [](console& o) { o.printf("%c", 256 + 66); }, "B"},
-        {"%c negative", [](console& o) { o.printf("%c", -191); }, "A"},
-        {"%3c", [](console& o) { o.printf("%3c", 65); }, "  A"},
-        {"%3c of a signed byte",
-         [](console& o) { o.printf("%3c", static_cast<signed char>(-128)); }, "  \x80"},
-        {"text", [](console& o) { o.printf("SECOND METHOD :- \n\n"); }, "SECOND METHOD :- \n\n"},
+        {"%d positive", [](auto& o) { o.printf("%d", 42); }, "42"},
+        {"%d negative", [](auto& o) { o.printf("%d", -32768); }, "-32768"},
+        {"%d zero", [](auto& o) { o.printf("%d", 0); }, "0"},
+        {"%d wide counter", [](auto& o) { o.printf("%d", 536'887'296); }, "536887296"},
+        {"%3d one digit", [](auto& o) { o.printf("%3d", 7); }, "  7"},
+        {"%3d negative", [](auto& o) { o.printf("%3d", -5); }, " -5"},
+        {"%3d fills", [](auto& o) { o.printf("%3d", 100); }, "100"},
+        {"%3d widens", [](auto& o) { o.printf("%3d", 1234); }, "1234"},
+        {"%3d most negative", [](auto& o) { o.printf("%3d", -32768); }, "-32768"},
+        {"%2d one digit", [](auto& o) { o.printf("%2d", 9); }, " 9"},
+        {"%2d fills", [](auto& o) { o.printf("%2d", 12); }, "12"},
+        {"%2d widens", [](auto& o) { o.printf("%2d", 100); }, "100"},
+        {"%5d", [](auto& o) { o.printf("%5d", 6); }, "    6"},
+        {"%5d fills", [](auto& o) { o.printf("%5d", 10000); }, "10000"},
+        {"%5d widens", [](auto& o) { o.printf("%5d", 32895); }, "32895"},
+        {"%5d six digits", [](auto& o) { o.printf("%5d", 123456); }, "123456"},
+        {"%d then space", [](auto& o) { o.printf("%d ", 0); }, "0 "},
+        {"%c", [](auto& o) { o.printf("%c", 65); }, "A"},
+        {"%c low 8 bits", [](auto& o) { o.printf("%c", 256 + 66); }, "B"},
+        {"%c negative", [](auto& o) { o.printf("%c", -191); }, "A"},
+        {"%3c", [](auto& o) { o.printf("%3c", 65); }, "  A"},
+        {"%3c of a signed byte", [](auto& o) { o.printf("%3c", static_cast<signed char>(-128)); },
+         "  \x80"},
+        {"text", [](auto& o) { o.printf("SECOND METHOD :- \n\n"); }, "SECOND METHOD :- \n\n"},
     };
     for (auto const& c : cases) {
         EXPECT_EQ(stream(c.call), c.expected) << c.name;
@@ -112,16 +123,16 @@ TEST(Console, IndentIsMaxOfOneAndTheWidthsMagnitude)
     };
     for (auto const& c : cases) {
         std::string const expected(c.spaces, ' ');
-        EXPECT_EQ(stream([&](console& o) { o.printf("%*s", c.width, " "); }), expected) << c.width;
-        EXPECT_EQ(stream([&](console& o) { o.printf("%*c", c.width, ' '); }), expected) << c.width;
+        EXPECT_EQ(stream([&](auto& o) { o.printf("%*s", c.width, " "); }), expected) << c.width;
+        EXPECT_EQ(stream([&](auto& o) { o.printf("%*c", c.width, ' '); }), expected) << c.width;
     }
 }
 
 TEST(Console, IndentAlignsItsItemByTheWidthsSign)
 {
-    EXPECT_EQ(stream([](console& o) { o.printf("%*c", 3, 'x'); }), "  x");
-    EXPECT_EQ(stream([](console& o) { o.printf("%*c", -3, 'x'); }), "x  ");
-    EXPECT_EQ(stream([](console& o) { o.printf("%*s", 0, "y"); }), "y");
+    EXPECT_EQ(stream([](auto& o) { o.printf("%*c", 3, 'x'); }), "  x");
+    EXPECT_EQ(stream([](auto& o) { o.printf("%*c", -3, 'x'); }), "x  ");
+    EXPECT_EQ(stream([](auto& o) { o.printf("%*s", 0, "y"); }), "y");
 }
 
 // To a file or pipe nothing is written before the end but whole 512-byte
@@ -129,24 +140,33 @@ TEST(Console, IndentAlignsItsItemByTheWidthsSign)
 TEST(Console, StreamWritesOnlyWholeBlocksBeforeTheEnd)
 {
     memory_file file;
-    auto out = std::make_unique<console>(file.fd(), console::mode::stream);
-    out->printf("Rows :- ");
-    EXPECT_EQ(file.size(), 0U);
-    std::size_t total = 8;
+    std::vector<char> buffer(stream_state::buffer_size);
+    stream_state state{file.fd(), buffer.data(), buffer.data()};
+    std::size_t total = 0;
     std::size_t previous = 0;
-    for (int value = 0; value < 100000; ++value) {
-        out->printf("%5d", value);
-        total += value < 10000 ? 5 : 5;
-        std::size_t const now = file.size();
-        EXPECT_EQ(now % console::block_size, 0U);
-        EXPECT_GE(now, previous);
-        previous = now;
+    std::size_t writes = 0;
+    {
+        stream_console out(state);
+        out.printf("Rows :- ");
+        total += 8;
+        EXPECT_EQ(file.size(), 0U);
+        for (int value = 0; value < 100000; ++value) {
+            out.printf("%5d", value);
+            total += 5;
+            std::size_t const now = file.size();
+            EXPECT_EQ(now % stream_console::block_size, 0U);
+            writes += now != previous ? 1 : 0;
+            previous = now;
+        }
+        // Many blocks go out in each write: 64 KiB at a time.
+        EXPECT_GT(writes, 5U);
+        EXPECT_EQ(previous, writes * stream_console::write_size);
+        out.printf("%*s", -100000, " ");
+        total += 100000;
+        EXPECT_EQ(file.size() % stream_console::write_size, 0U);
     }
-    out->printf("%*s", -100000, " ");
-    total += 100000;
-    EXPECT_EQ(file.size() % console::block_size, 0U);
-    EXPECT_GT(file.size(), 0U);
-    out->flush();
+    EXPECT_LT(total - file.size(), stream_console::write_size + 64);
+    state.flush();
     EXPECT_EQ(file.size(), total);
 }
 
@@ -155,7 +175,7 @@ TEST(Console, StreamKeepsBytesAsTheyAre)
     std::string expected = "a\n";
     expected += '\0';
     expected += "\x1b\x0a\xff";
-    EXPECT_EQ(stream([](console& o) {
+    EXPECT_EQ(stream([](auto& o) {
                   o.printf("a\n");
                   o.printf("%c", 0);
                   o.printf("%c", 27);
@@ -163,13 +183,11 @@ TEST(Console, StreamKeepsBytesAsTheyAre)
                   o.printf("%c", 255);
               }),
               expected);
-    // clrscr writes nothing to a stream.
-    EXPECT_EQ(stream([](console& o) { o.clrscr(); }), "");
 }
 
 TEST(Console, TerminalClearsHomesAndWritesLineEndsAsCrLf)
 {
-    EXPECT_EQ(screen([](console& o) {
+    EXPECT_EQ(screen([](auto& o) {
                   o.clrscr();
                   o.printf("Rows :- ");
                   o.printf("\n");
@@ -181,7 +199,7 @@ TEST(Console, TerminalClearsHomesAndWritesLineEndsAsCrLf)
 TEST(Console, TerminalWrapsAtColumnEighty)
 {
     // A row of exactly 80 characters and "\n": the wrap, then an empty line.
-    std::string const exact = screen([](console& o) {
+    std::string const exact = screen([](auto& o) {
         o.printf("%*s", 79, " ");
         o.printf("%c", 'x');
         o.printf("\n");
@@ -189,7 +207,7 @@ TEST(Console, TerminalWrapsAtColumnEighty)
     EXPECT_EQ(exact, std::string(79, ' ') + "x\r\n\r\n");
 
     // 80-character rows with no "\n" stack one per line.
-    std::string const stacked = screen([](console& o) {
+    std::string const stacked = screen([](auto& o) {
         for (int row = 0; row < 3; ++row) {
             o.printf("%*s", 77, " ");
             o.printf("%3d", row);
@@ -203,7 +221,7 @@ TEST(Console, TerminalWrapsAtColumnEighty)
 
     // A longer row continues on the next line; the column count goes on
     // from where the row left off.
-    std::string const longer = screen([](console& o) {
+    std::string const longer = screen([](auto& o) {
         o.printf("%*s", -83, " ");
         o.printf("%d", 12345);
         o.printf("\n");
@@ -213,7 +231,7 @@ TEST(Console, TerminalWrapsAtColumnEighty)
 
 TEST(Console, TerminalColumnRestartsAfterClearAndEnter)
 {
-    std::string const text = screen([](console& o) {
+    std::string const text = screen([](auto& o) {
         o.printf("%*s", 70, " ");
         o.clrscr();
         o.printf("%*s", 79, " ");
@@ -237,14 +255,14 @@ TEST(Console, TerminalShowsCodePage437GlyphsAndNoControlBytes)
         {255, "\u00A0"}, {65, "A"},       {32, " "},       {126, "~"},      {256 + 27, "\u2190"},
     };
     for (auto const& c : cases) {
-        EXPECT_EQ(screen([&](console& o) { o.printf("%c", c.code); }), c.shown) << c.code;
+        EXPECT_EQ(screen([&](auto& o) { o.printf("%c", c.code); }), c.shown) << c.code;
     }
     // Code 10 ends the line, like "\n".
-    EXPECT_EQ(screen([](console& o) { o.printf("%3c", 10); }), "  \r\n");
+    EXPECT_EQ(screen([](auto& o) { o.printf("%3c", 10); }), "  \r\n");
 
     // Every code from 0 to 255: one column each, and no byte below 32 or 127
     // reaches the terminal except the CR LF of the wrap and of code 10.
-    std::string const all = screen([](console& o) {
+    std::string const all = screen([](auto& o) {
         for (int code = 0; code < 256; ++code) {
             o.printf("%c", code);
         }
@@ -264,7 +282,7 @@ TEST(Console, TerminalGlyphsCountOneColumnEach)
 {
     // 79 glyphs and one more: the wrap comes after the 80th, whatever their
     // byte lengths.
-    std::string const text = screen([](console& o) {
+    std::string const text = screen([](auto& o) {
         for (int cell = 0; cell < 80; ++cell) {
             o.printf("%c", 200);
         }
@@ -288,8 +306,14 @@ TEST(Console, AFailedWriteIsReported)
     struct sigaction previous {};
     ::sigaction(SIGPIPE, &ignore, &previous);
     {
-        console out(fds[1], console::mode::terminal);
+        terminal_console out(fds[1]);
         EXPECT_THROW(out.printf("x"), frame::output_error);
+    }
+    {
+        std::vector<char> buffer(stream_state::buffer_size);
+        stream_state state{fds[1], buffer.data(), buffer.data()};
+        stream_console(state).printf("x");
+        EXPECT_THROW(state.flush(), frame::output_error);
     }
     ::sigaction(SIGPIPE, &previous, nullptr);
     ::close(fds[1]);

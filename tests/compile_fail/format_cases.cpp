@@ -3,7 +3,8 @@
 // compiles, and then every format of the table is used once.
 #include "frame/console.hpp"
 
-void use(frame::console& out, int i, signed char ch)
+template <class Console>
+void use(Console& out, int i, signed char ch)
 {
     out.printf("%d", i);
     out.printf("%2d", i);
@@ -54,3 +55,6 @@ void use(frame::console& out, int i, signed char ch)
     out.printf("%d", 1LL << 40);
 #endif
 }
+
+template void use(frame::stream_console&, int, signed char);
+template void use(frame::terminal_console&, int, signed char);

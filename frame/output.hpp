@@ -1,0 +1,84 @@
+// Low-level output shared by both consoles: writing whole buffers to a file
+// descriptor, the error that stops the drawing, and decimal digits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+namespace frame {
+
+// A write to standard output failed; the drawing stops.
+class output_error : public std::runtime_error {
+public:
+    explicit output_error(int error_number);
+    [[nodiscard]] int error_number() const { return error_number_; }
+
+private:
+    int error_number_;
+};
+
+// Writes all of data, retrying after interruptions and short writes; throws
+// output_error when the descriptor refuses.
+void write_all(int fd, char const* data, std::size_t size);
+
+// Converts a value to decimal, written backwards so that the text ends at
+// `end`; returns where the text begins. Room for 11 characters is needed.
+char* to_decimal(int value, char* end);
+
+namespace detail {
+
+// "00" to "99": two digits per division by 100.
+inline constexpr char digit_pairs[201] =
+    "00010203040506070809"
+    "10111213141516171819"
+    "20212223242526272829"
+    "30313233343536373839"
+    "40414243444546474849"
+    "50515253545556575859"
+    "60616263646566676869"
+    "70717273747576777879"
+    "80818283848586878889"
+    "90919293949596979899";
+
+[[gnu::always_inline]] inline int count_digits(std::uint32_t u)
+{
+    if (u < 10) return 1;
+    if (u < 100) return 2;
+    if (u < 1000) return 3;
+    if (u < 10000) return 4;
+    if (u < 100000) return 5;
+    if (u < 1000000) return 6;
+    if (u < 10000000) return 7;
+    if (u < 100000000) return 8;
+    if (u < 1000000000) return 9;
+    return 10;
+}
+
+// Writes the digits of u so that they end just before `end`. Four digits are
+// split off at a time, so that their two pairs do not wait for each other.
+[[gnu::always_inline]] inline void write_digits(std::uint32_t u, char* end)
+{
+    while (u >= 10000) {
+        std::uint32_t const low = u % 10000;
+        u /= 10000;
+        std::memcpy(end - 2, digit_pairs + 2 * (low % 100), 2);
+        std::memcpy(end - 4, digit_pairs + 2 * (low / 100), 2);
+        end -= 4;
+    }
+    if (u >= 100) {
+        std::memcpy(end - 2, digit_pairs + 2 * (u % 100), 2);
+        u /= 100;
+        end -= 2;
+    }
+    if (u >= 10) {
+        std::memcpy(end - 2, digit_pairs + 2 * u, 2);
+    } else {
+        end[-1] = static_cast<char>('0' + u);
+    }
+}
+
+}  // namespace detail
+
+}  // namespace frame

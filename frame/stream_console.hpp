@@ -1,0 +1,179 @@
+// The console when standard output is a file or a pipe.
+//
+// Output is fully buffered: nothing is written before the end but whole
+// 512-byte blocks, 128 of them (64 KiB) per write, and the rest at the end.
+// Bytes go out as they are: "\n" is one LF, a character code is one raw byte,
+// the clear writes nothing.
+//
+// Speed: a figure's loops may write over a gigabyte, one item per call. Every
+// call is inline and stores its item straight into the buffer with a few
+// fixed-size copies; the buffer keeps room behind its write mark, so an item
+// of bounded length needs one comparison and no per-byte checks. The console
+// object lives in the function that runs the figure's loops and no code that
+// is not inline sees its address, so the compiler keeps its cursor in a
+// register rather than in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <tuple>
+
+#include "frame/format.hpp"
+#include "frame/output.hpp"
+
+namespace frame {
+
+// Where a stream's bytes wait: a buffer of stream_buffer_size bytes, the
+// descriptor it goes to, and how far it is filled. It outlives the consoles
+// that write into it.
+struct stream_state {
+    static constexpr std::size_t block_size = 512;
+    static constexpr std::size_t write_size = 128 * block_size;
+    // Room behind the write mark for one item of bounded length.
+    static constexpr std::size_t slack = 64;
+    static constexpr std::size_t buffer_size = write_size + slack;
+
+    int fd;
+    char* buffer;
+    char* pos;
+
+    // Writes out whatever is buffered (at the end of the program).
+    void flush();
+};
+
+namespace detail {
+
+// The parts of the stream path that are not hot, out of line. Each takes the
+// cursor and returns it, so the console's own address never escapes.
+char* spill(int fd, char* buffer, char* pos);
+char* put_long_text(int fd, char* buffer, char* pos, std::string_view text);
+char* put_spaces(int fd, char* buffer, char* pos, std::int64_t count);
+char* put_long_indent(int fd, char* buffer, char* pos, int width, unsigned char item);
+
+}  // namespace detail
+
+class stream_console {
+public:
+    static constexpr std::size_t block_size = stream_state::block_size;
+    static constexpr std::size_t write_size = stream_state::write_size;
+
+    explicit stream_console(stream_state& state)
+        : state_(state), fd_(state.fd), buffer_(state.buffer), pos_(state.pos)
+    {
+    }
+    stream_console(stream_console const&) = delete;
+    stream_console& operator=(stream_console const&) = delete;
+    // Hands the cursor back to the state.
+    ~stream_console() { state_.pos = pos_; }
+
+    // Writes one formatted item (see format.hpp for the table of formats).
+    template <class... Args>
+    [[gnu::always_inline]] void printf(format<Args...> fmt, Args const&... args);
+
+private:
+    static constexpr std::int64_t short_run = 32;
+
+    [[gnu::always_inline]] char* reserve()
+    {
+        if (pos_ >= buffer_ + write_size) [[unlikely]] {
+            pos_ = detail::spill(fd_, buffer_, pos_);
+        }
+        return pos_;
+    }
+    [[gnu::always_inline]] void put_text(std::string_view text);
+    [[gnu::always_inline]] void put_int(int value, int width, bool space_after);
+    [[gnu::always_inline]] void put_code(unsigned char code, int spaces_before);
+    [[gnu::always_inline]] void put_indent(int width, unsigned char item);
+
+    stream_state& state_;
+    int fd_;
+    char* buffer_;
+    char* pos_;
+};
+
+template <class... Args>
+inline void stream_console::printf(format<Args...> fmt, Args const&... args)
+{
+    if constexpr (sizeof...(Args) == 0) {
+        put_text(fmt.text());
+    } else if constexpr (sizeof...(Args) == 1) {
+        int const value = (static_cast<int>(args), ...);
+        switch (fmt.kind()) {
+        case format_kind::d: put_int(value, 0, false); break;
+        case format_kind::d2: put_int(value, 2, false); break;
+        case format_kind::d3: put_int(value, 3, false); break;
+        case format_kind::d5: put_int(value, 5, false); break;
+        case format_kind::d_space: put_int(value, 0, true); break;
+        case format_kind::c: put_code(static_cast<unsigned char>(value), 0); break;
+        case format_kind::c3: put_code(static_cast<unsigned char>(value), 2); break;
+        default: break;
+        }
+    } else {
+        auto const& [width, item] = std::tie(args...);
+        if constexpr (detail::one_character_text<std::remove_cvref_t<decltype(item)>>) {
+            put_indent(static_cast<int>(width), static_cast<unsigned char>(item[0]));
+        } else {
+            put_indent(static_cast<int>(width), static_cast<unsigned char>(item));
+        }
+    }
+}
+
+inline void stream_console::put_text(std::string_view text)
+{
+    if (text.size() > stream_state::slack) {
+        pos_ = detail::put_long_text(fd_, buffer_, pos_, text);
+        return;
+    }
+    char* const p = reserve();
+    std::memcpy(p, text.data(), text.size());
+    pos_ = p + text.size();
+}
+
+inline void stream_console::put_int(int value, int width, bool space_after)
+{
+    char* p = reserve();
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) {
+        magnitude = 0U - magnitude;
+    }
+    int const digits = detail::count_digits(magnitude);
+    int const length = digits + (value < 0 ? 1 : 0);
+    // Widths are at most 5: one 8-byte store of blanks covers any padding.
+    std::memcpy(p, "        ", 8);
+    p += width > length ? width - length : 0;
+    if (value < 0) {
+        *p++ = '-';
+    }
+    p += digits;
+    detail::write_digits(magnitude, p);
+    if (space_after) {
+        *p++ = ' ';
+    }
+    pos_ = p;
+}
+
+inline void stream_console::put_code(unsigned char code, int spaces_before)
+{
+    char* p = reserve();
+    std::memcpy(p, "  ", 2);
+    p += spaces_before;
+    *p++ = static_cast<char>(code);
+    pos_ = p;
+}
+
+inline void stream_console::put_indent(int width, unsigned char item)
+{
+    // max(1, |w|) columns; a short run of blanks is one fixed-size store.
+    std::int64_t const magnitude = width < 0 ? -static_cast<std::int64_t>(width) : width;
+    if (item == ' ' && magnitude <= short_run) {
+        char* const p = reserve();
+        std::memset(p, ' ', short_run);
+        pos_ = p + (magnitude > 1 ? magnitude : 1);
+        return;
+    }
+    pos_ = detail::put_long_indent(fd_, buffer_, pos_, width, item);
+}
+
+}  // namespace frame
