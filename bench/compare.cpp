@@ -1,0 +1,240 @@
+// Whole-process comparison, in one run: each large figure as built here
+// against a reference build of the same loops on plain C stdio (one printf
+// call per indent, cell and line break), to /dev/null and through a pipe into
+// cat, and against block_writer, which hands the same number of bytes to the
+// pipe from one prebuilt 64 KiB buffer. Every case is a Google Benchmark with
+// the wall time of the whole run (start to end of the last process) and the
+// peak resident memory of the program; the medians are then set side by side.
+//
+// Options: the usual --benchmark_* flags. FIGURES_BENCH_REPETITIONS sets the
+// number of runs per case (default 5).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct figure_case {
+    char const* program;
+    int rows;
+};
+
+constexpr figure_case figures[] = {
+    {"number_rhombus", 10936},
+    {"countdown_rows", 10000},
+    {"letter_funnel", 20000},
+    {"growing_stack", 20000},
+};
+
+std::string const bin_dir = FIGURES_BIN_DIR;
+std::string const bench_dir = FIGURES_BENCH_DIR;
+
+struct measurement {
+    double seconds = 0;
+    long peak_rss_kib = 0;
+};
+
+// A file holding the typed answer "<rows>\n", for standard input.
+std::string answer_file(int rows)
+{
+    std::string const path =
+        "/tmp/figures-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rows);
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    std::fprintf(file, "%d\n", rows);
+    std::fclose(file);
+    return path;
+}
+
+// Runs `argv` with standard input from `input`, standard output to /dev/null
+// or through a pipe into cat; returns the wall time until both ended and the
+// program's peak resident memory.
+measurement run(std::vector<std::string> const& argv, std::string const& input, bool through_cat)
+{
+    int pipe_fds[2] = {-1, -1};
+    if (through_cat && ::pipe(pipe_fds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    auto const start = std::chrono::steady_clock::now();
+    pid_t const program = ::fork();
+    if (program == 0) {
+        int const in = ::open(input.c_str(), O_RDONLY);
+        ::dup2(in, STDIN_FILENO);
+        int const out = through_cat ? pipe_fds[1] : ::open("/dev/null", O_WRONLY);
+        ::dup2(out, STDOUT_FILENO);
+        if (through_cat) {
+            ::close(pipe_fds[0]);
+            ::close(pipe_fds[1]);
+        }
+        std::vector<char*> args;
+        for (auto const& word : argv) {
+            args.push_back(const_cast<char*>(word.c_str()));
+        }
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    pid_t cat = -1;
+    if (through_cat) {
+        cat = ::fork();
+        if (cat == 0) {
+            ::dup2(pipe_fds[0], STDIN_FILENO);
+            int const out = ::open("/dev/null", O_WRONLY);
+            ::dup2(out, STDOUT_FILENO);
+            ::close(pipe_fds[0]);
+            ::close(pipe_fds[1]);
+            ::execlp("cat", "cat", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(program, &status, 0, &usage);
+    if (cat > 0) {
+        int cat_status = 0;
+        ::waitpid(cat, &cat_status, 0);
+    }
+    auto const end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error(argv[0] + " failed");
+    }
+    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+}
+
+// How many bytes a program writes for a row count.
+long long output_size(std::string const& program, std::string const& input)
+{
+    std::string const command = "'" + program + "' < '" + input + "' | wc -c";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    long long bytes = 0;
+    if (pipe == nullptr || std::fscanf(pipe, "%lld", &bytes) != 1) {
+        throw std::runtime_error("cannot measure " + program);
+    }
+    ::pclose(pipe);
+    return bytes;
+}
+
+// Medians of every case, by name, as the reporter sees them.
+struct median {
+    double seconds = 0;
+    double peak_rss_kib = 0;
+};
+std::map<std::string, median> medians;
+
+class collecting_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(std::vector<Run> const& runs) override
+    {
+        for (auto const& run : runs) {
+            if (run.aggregate_name == "median") {
+                auto const rss = run.counters.find("peak_rss_kib");
+                medians[run.run_name.function_name] = {
+                    run.GetAdjustedRealTime() / 1000.0,
+                    rss == run.counters.end() ? 0.0 : double(rss->second)};
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void add_case(std::string const& name, std::vector<std::string> argv, std::string input,
+              bool through_cat, int repetitions)
+{
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [=](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         measurement const m = run(argv, input, through_cat);
+                                         state.SetIterationTime(m.seconds);
+                                         state.counters["peak_rss_kib"] =
+                                             static_cast<double>(m.peak_rss_kib);
+                                     }
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true);
+}
+
+double get(std::string const& name) { return medians.count(name) ? medians[name].seconds : 0; }
+double rss(std::string const& name) { return medians.count(name) ? medians[name].peak_rss_kib : 0; }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int repetitions = 5;
+    if (char const* text = std::getenv("FIGURES_BENCH_REPETITIONS")) {
+        repetitions = std::max(1, std::atoi(text));
+    }
+    std::map<std::string, long long> sizes;
+    for (auto const& figure : figures) {
+        std::string const ours = bin_dir + "/" + figure.program;
+        std::string const stdio = bench_dir + "/stdio_" + figure.program;
+        std::string const input = answer_file(figure.rows);
+        long long const bytes = output_size(ours, input);
+        sizes[figure.program] = bytes;
+        std::string const writer = bench_dir + "/block_writer";
+        std::string const p = figure.program;
+        add_case(p + "/ours/devnull", {ours}, input, false, repetitions);
+        add_case(p + "/stdio/devnull", {stdio}, input, false, repetitions);
+        add_case(p + "/ours/cat", {ours}, input, true, repetitions);
+        add_case(p + "/stdio/cat", {stdio}, input, true, repetitions);
+        add_case(p + "/writer/cat", {writer, std::to_string(bytes)}, input, true, repetitions);
+    }
+    // Memory must not grow with the row count; a small figure's whole run
+    // must be no slower than the baseline's.
+    std::string const small = answer_file(4);
+    std::string const hundred = answer_file(100);
+    add_case("number_rhombus_4/ours/devnull", {bin_dir + "/number_rhombus"}, small, false,
+             repetitions * 4);
+    add_case("number_rhombus_4/stdio/devnull", {bench_dir + "/stdio_number_rhombus"}, small, false,
+             repetitions * 4);
+    add_case("number_rhombus_100/ours/devnull", {bin_dir + "/number_rhombus"}, hundred, false,
+             repetitions);
+
+    benchmark::Initialize(&argc, argv);
+    collecting_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nMedians of %d runs each (wall time of the whole run).\n\n", repetitions);
+    std::printf("%-15s %6s %14s | %9s %9s %7s | %9s %9s %7s | %9s %9s\n", "figure", "rows", "bytes",
+                "ours", "stdio", "speedup", "ours|cat", "writer|c", "ratio", "rss ours",
+                "rss stdio");
+    for (auto const& figure : figures) {
+        std::string const p = figure.program;
+        double const ours = get(p + "/ours/devnull");
+        double const stdio = get(p + "/stdio/devnull");
+        double const ours_cat = get(p + "/ours/cat");
+        double const writer_cat = get(p + "/writer/cat");
+        std::printf(
+            "%-15s %6d %14lld | %8.3fs %8.3fs %6.1fx | %8.3fs %8.3fs %6.2fx | %6.0f KiB "
+            "%6.0f KiB\n",
+            p.c_str(), figure.rows, sizes[p], ours, stdio, ours > 0 ? stdio / ours : 0, ours_cat,
+            writer_cat, writer_cat > 0 ? ours_cat / writer_cat : 0, rss(p + "/ours/devnull"),
+            rss(p + "/stdio/devnull"));
+    }
+    std::printf("\nspeedup: stdio time / ours, to /dev/null (goal: at least 15x)\n");
+    std::printf("ratio:   ours through cat / block_writer through cat (goal: at most 1.5x)\n\n");
+    std::printf("peak RSS number_rhombus: 100 rows %.0f KiB, 10936 rows %.0f KiB\n",
+                rss("number_rhombus_100/ours/devnull"), rss("number_rhombus/ours/devnull"));
+    std::printf("whole run, number_rhombus with 4 rows: ours %.3f ms, stdio %.3f ms\n",
+                get("number_rhombus_4/ours/devnull") * 1000,
+                get("number_rhombus_4/stdio/devnull") * 1000);
+    return 0;
+}
