@@ -16,7 +16,8 @@ namespace letter_model {
 inline std::string indent(int width)
 {
     int const magnitude = width < 0 ? -width : width;
-    return std::string(static_cast<std::size_t>(magnitude > 1 ? magnitude : 1), ' ');
+    std::string spaces(static_cast<std::size_t>(magnitude > 1 ? magnitude : 1), ' ');
+    return spaces;
 }
 
 // A three-column cell: two spaces and the letter.
@@ -105,7 +106,9 @@ inline std::uint64_t countdown_size(int n)
     if (rows <= 13) {
         return 41 * rows;
     }
-    return 41 * 13 + 6 * (rows * (rows + 1) / 2 - 13 * 14 / 2) - 39 * (rows - 13);
+    std::uint64_t const first_thirteen = 13 * std::uint64_t{41};  // 40 columns and "\n" each
+    std::uint64_t const sum_to_thirteen = 13 * std::uint64_t{14} / 2;
+    return first_thirteen + 6 * (rows * (rows + 1) / 2 - sum_to_thirteen) - 39 * (rows - 13);
 }
 
 struct letter_program {

@@ -150,7 +150,7 @@ std::vector<std::string> draw(letter_program const& p, int n, int height)
     bool const shown =
         term.wait_for([&](auto const& s) { return screen_mismatch(s, expected).empty(); },
                       std::chrono::seconds(30));
-    std::vector<std::string> const screen = term.screen();
+    std::vector<std::string> screen = term.screen();
     EXPECT_TRUE(shown) << p.name << " " << n << ": " << screen_mismatch(screen, expected) << "\n"
                        << term.screen_text();
 
