@@ -144,8 +144,9 @@ TEST(DecoratedRhombus, ThreeDigitValuesTouchTheCellBefore)
     auto const hollow = lines_after(run_program("hollow_rhombus", "101\n").out,
                                     "enter the row number....");
     ASSERT_EQ(hollow.size(), 201U);
-    EXPECT_EQ(hollow[100], std::string(263, ' ') + "101" + std::string(3 * 99, ' ') + "  1" +
-                               std::string(3 * 99, ' ') + "101");
+    std::size_t const blank_cells = 3 * std::size_t{99};
+    EXPECT_EQ(hollow[100], std::string(263, ' ') + "101" + std::string(blank_cells, ' ') + "  1" +
+                               std::string(blank_cells, ' ') + "101");
     EXPECT_EQ(hollow[99].substr(hollow[99].size() - 6), "   100");
     auto const star = lines_after(run_program("star_rhombus", "101\n").out, "Rows: -");
     ASSERT_EQ(star.size(), 201U);

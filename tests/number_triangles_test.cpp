@@ -287,9 +287,9 @@ TEST(TriangleFigures, EdgeRowsLookAsDescribed)
         {"countdown_rows", 141, 141, "1001010009100081000710006100051000410003100021000110000 9999",
          " 9871 9870", 705},
         {"countdown_rows", 142, 142, "1015210151", "1001210011", 710},
-        {"countdown_rows", 255, 255, "3263932638", "3238632385", 5 * 255},
+        {"countdown_rows", 255, 255, "3263932638", "3238632385", std::size_t{5} * 255},
         // Beyond the supported row counts the rows go on by the same rule.
-        {"countdown_rows", 256, 256, "3289532894", "3264132640", 5 * 256},
+        {"countdown_rows", 256, 256, "3289532894", "3264132640", std::size_t{5} * 256},
         {"counting_funnel", 256, 1, spaces(4) + "1  2", "255256", 2 + 3 * 9 + 3 * 90 + 3 * 157},
         {"counting_funnel", 256, 256, spaces(3 * 256 - 1) + "32896", "32896", 3 * 256 - 1 + 5},
     };
@@ -325,7 +325,7 @@ TEST(TriangleFigures, EveryFigureFollowsItsModel)
             EXPECT_EQ(first_difference(result.out, expected), "") << f.program << " " << n;
 
             // The model's sizes, used for the largest counts, agree with its text.
-            count size = static_cast<count>(std::strlen(f.prompt));
+            auto size = static_cast<count>(std::strlen(f.prompt));
             for (count r = 1; r <= n; ++r) {
                 size += row_size(f, n, r);
             }
@@ -365,7 +365,7 @@ TEST_P(TriangleLargest, EndsWithTheModelsSizeAndRows)
             samples.push_back({r, 0, 0, ""});
         }
     }
-    count expected_size = static_cast<count>(std::strlen(f.prompt));
+    auto expected_size = static_cast<count>(std::strlen(f.prompt));
     auto next = samples.begin();
     for (count r = 1; r <= n; ++r) {
         count const size = row_size(f, n, r);
