@@ -71,11 +71,11 @@ char* to_decimal(int value, char* end)
         std::uint32_t const pair = magnitude % 100;
         magnitude /= 100;
         p -= 2;
-        std::memcpy(p, detail::digit_pairs + 2 * pair, 2);
+        std::memcpy(p, detail::digit_pairs + std::size_t{2} * pair, 2);
     }
     if (magnitude >= 10) {
         p -= 2;
-        std::memcpy(p, detail::digit_pairs + 2 * magnitude, 2);
+        std::memcpy(p, detail::digit_pairs + std::size_t{2} * magnitude, 2);
     } else {
         *--p = static_cast<char>('0' + magnitude);
     }
@@ -113,9 +113,21 @@ void stream_state::flush()
     write_all(fd, buffer, size);
 }
 
+void stream_state::prepare()
+{
+    std::memset(buffer, ' ', buffer_size);
+    constexpr std::size_t page = 4096;
+    auto const* table = reinterpret_cast<unsigned char const*>(detail::small_numbers.data());
+    unsigned sum = 0;
+    for (std::size_t at = 0; at < sizeof detail::small_numbers; at += page / 2) {
+        sum += *static_cast<unsigned char const volatile*>(table + at);
+    }
+    static_cast<void>(sum);
+}
+
 namespace detail {
 
-char* spill(int fd, char* buffer, char* pos)
+char* spill(int fd, char* buffer, char const* pos)
 {
     // Writes the first write_size bytes (whole blocks) and keeps the rest.
     write_all(fd, buffer, stream_state::write_size);

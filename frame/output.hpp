@@ -2,6 +2,7 @@
 // descriptor, the error that stops the drawing, and decimal digits.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -63,21 +64,50 @@ inline constexpr char digit_pairs[201] =
     while (u >= 10000) {
         std::uint32_t const low = u % 10000;
         u /= 10000;
-        std::memcpy(end - 2, digit_pairs + 2 * (low % 100), 2);
-        std::memcpy(end - 4, digit_pairs + 2 * (low / 100), 2);
+        std::memcpy(end - 2, digit_pairs + std::size_t{2} * (low % 100), 2);
+        std::memcpy(end - 4, digit_pairs + std::size_t{2} * (low / 100), 2);
         end -= 4;
     }
     if (u >= 100) {
-        std::memcpy(end - 2, digit_pairs + 2 * (u % 100), 2);
+        std::memcpy(end - 2, digit_pairs + std::size_t{2} * (u % 100), 2);
         u /= 100;
         end -= 2;
     }
     if (u >= 10) {
-        std::memcpy(end - 2, digit_pairs + 2 * u, 2);
+        std::memcpy(end - 2, digit_pairs + std::size_t{2} * u, 2);
     } else {
         end[-1] = static_cast<char>('0' + u);
     }
 }
+
+// The decimal text of every value below 10000, ready to store: its digits
+// from the first byte on, and how many there are. Most figures' values are
+// below it, and one load then replaces the whole conversion.
+struct alignas(8) small_number {
+    char digits[4];
+    char unused[3];
+    unsigned char length;
+};
+
+inline constexpr std::size_t small_number_count = 10000;
+
+inline constexpr auto small_numbers = [] {
+    std::array<small_number, small_number_count> table{};
+    for (std::size_t value = 0; value < small_number_count; ++value) {
+        char text[4] = {};
+        unsigned char length = 0;
+        std::size_t rest = value;
+        do {
+            text[length++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        for (unsigned char i = 0; i < length; ++i) {
+            table[value].digits[i] = text[length - 1 - i];
+        }
+        table[value].length = length;
+    }
+    return table;
+}();
 
 }  // namespace detail
 

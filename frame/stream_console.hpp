@@ -41,13 +41,17 @@ struct stream_state {
 
     // Writes out whatever is buffered (at the end of the program).
     void flush();
+
+    // Brings the buffer's and the number table's pages into memory at once,
+    // so that the memory a run takes does not depend on how much it writes.
+    void prepare();
 };
 
 namespace detail {
 
 // The parts of the stream path that are not hot, out of line. Each takes the
 // cursor and returns it, so the console's own address never escapes.
-char* spill(int fd, char* buffer, char* pos);
+char* spill(int fd, char* buffer, char const* pos);
 char* put_long_text(int fd, char* buffer, char* pos, std::string_view text);
 char* put_spaces(int fd, char* buffer, char* pos, std::int64_t count);
 char* put_long_indent(int fd, char* buffer, char* pos, int width, unsigned char item);
@@ -99,7 +103,8 @@ inline void stream_console::printf(format<Args...> fmt, Args const&... args)
     if constexpr (sizeof...(Args) == 0) {
         put_text(fmt.text());
     } else if constexpr (sizeof...(Args) == 1) {
-        int const value = (static_cast<int>(args), ...);
+        // A signed byte (the arch's letter) counts by its signed value.
+        int const value = (static_cast<int>(args), ...);  // NOLINT(bugprone-signed-char-misuse)
         switch (fmt.kind()) {
         case format_kind::d: put_int(value, 0, false); break;
         case format_kind::d2: put_int(value, 2, false); break;
@@ -134,20 +139,40 @@ inline void stream_console::put_text(std::string_view text)
 inline void stream_console::put_int(int value, int width, bool space_after)
 {
     char* p = reserve();
-    auto magnitude = static_cast<std::uint32_t>(value);
-    if (value < 0) {
-        magnitude = 0U - magnitude;
-    }
-    int const digits = detail::count_digits(magnitude);
-    int const length = digits + (value < 0 ? 1 : 0);
     // Widths are at most 5: one 8-byte store of blanks covers any padding.
     std::memcpy(p, "        ", 8);
-    p += width > length ? width - length : 0;
-    if (value < 0) {
-        *p++ = '-';
+    if (static_cast<unsigned>(value) < detail::small_number_count) [[likely]] {
+        detail::small_number const& text = detail::small_numbers[static_cast<unsigned>(value)];
+        int const length = text.length;
+        p += width > length ? width - length : 0;
+        std::memcpy(p, text.digits, 4);
+        p += length;
+    } else if (static_cast<unsigned>(value) < detail::small_number_count * 10000) {
+        // Up to eight digits: the high part from the table, then four digits.
+        auto const high = static_cast<unsigned>(value) / 10000;
+        auto const low = static_cast<unsigned>(value) % 10000;
+        detail::small_number const& text = detail::small_numbers[high];
+        int const length = text.length + 4;
+        p += width > length ? width - length : 0;
+        std::memcpy(p, text.digits, 4);
+        p += text.length;
+        std::memcpy(p, detail::digit_pairs + std::size_t{2} * (low / 100), 2);
+        std::memcpy(p + 2, detail::digit_pairs + std::size_t{2} * (low % 100), 2);
+        p += 4;
+    } else {
+        auto magnitude = static_cast<std::uint32_t>(value);
+        if (value < 0) {
+            magnitude = 0U - magnitude;
+        }
+        int const digits = detail::count_digits(magnitude);
+        int const length = digits + (value < 0 ? 1 : 0);
+        p += width > length ? width - length : 0;
+        if (value < 0) {
+            *p++ = '-';
+        }
+        p += digits;
+        detail::write_digits(magnitude, p);
     }
-    p += digits;
-    detail::write_digits(magnitude, p);
     if (space_after) {
         *p++ = ' ';
     }

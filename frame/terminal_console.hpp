@@ -71,7 +71,8 @@ void terminal_console::printf(format<Args...> fmt, Args const&... args)
     if constexpr (sizeof...(Args) == 0) {
         write_text(fmt.text());
     } else if constexpr (sizeof...(Args) == 1) {
-        int const value = (static_cast<int>(args), ...);
+        // A signed byte (the arch's letter) counts by its signed value.
+        int const value = (static_cast<int>(args), ...);  // NOLINT(bugprone-signed-char-misuse)
         switch (fmt.kind()) {
         case format_kind::d: write_number(value, 0, false); break;
         case format_kind::d2: write_number(value, 2, false); break;
