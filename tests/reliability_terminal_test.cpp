@@ -1,0 +1,151 @@
+// Faults on a real terminal (tmux), beyond the signals and keys covered by
+// the terminal tests: standard output full or closed while standard input is
+// the terminal, and an answer typed on a line far longer than the read's
+// buffer. The terminal's settings must be the same afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process.hpp"
+#include "support/terminal.hpp"
+
+namespace {
+
+using testing_support::program_path;
+using testing_support::read_file;
+using testing_support::terminal;
+using testing_support::trimmed;
+using lines = std::vector<std::string>;
+
+// The program between two snapshots of the terminal's settings, its standard
+// output redirected as given; its status lands in {dir}/status.
+std::string framed(std::string const& program, std::string const& redirection)
+{
+    return "stty -g > {dir}/before; '" + program_path(program) + "' " + redirection +
+           "; echo $? > {dir}/status; stty -g > {dir}/after; echo done > {dir}/end; "
+           "exec sleep 600";
+}
+
+bool wait_until(std::function<bool()> const& done,
+                std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Blocked in a read with the terminal in raw mode: the key wait.
+bool in_key_wait(terminal& term, int pid)
+{
+    std::string const syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
+    std::string const settings_file = term.dir() + "/mode";
+    std::string const command = "stty -a -F " + term.pane_tty() + " > " + settings_file;
+    [[maybe_unused]] int const ignored = std::system(command.c_str());
+    std::string const settings = read_file(settings_file);
+    return syscall.rfind("0 ", 0) == 0 && settings.find("-icanon") != std::string::npos &&
+           settings.find("-isig") != std::string::npos;
+}
+
+// The pid of the pane's child that runs the program (the shell runs stty
+// before it), 0 if none does within the deadline.
+int program_pid(terminal& term, std::string const& program)
+{
+    std::string const children = "/proc/" + std::to_string(term.shell_pid()) + "/task/" +
+                                 std::to_string(term.shell_pid()) + "/children";
+    int found = 0;
+    wait_until([&] {
+        std::istringstream pids(read_file(children));
+        for (int pid = 0; pids >> pid;) {
+            std::error_code error;
+            auto const exe =
+                std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+            if (!error && exe == program_path(program)) {
+                found = pid;
+            }
+        }
+        return found != 0;
+    });
+    return found;
+}
+
+// Standard output goes elsewhere, so no prompt shows: the answer is typed
+// once the program reads standard input (a read of descriptor 0).
+int type_answer(terminal& term, std::string const& program, std::string const& text)
+{
+    int const pid = program_pid(term, program);
+    EXPECT_NE(pid, 0) << program << " never started";
+    EXPECT_TRUE(wait_until([&] {
+        return read_file("/proc/" + std::to_string(pid) + "/syscall").rfind("0 0x0 ", 0) == 0;
+    })) << "the program never read its answer";
+    term.type(text);
+    term.press("Enter");
+    return pid;
+}
+
+TEST(ReliabilityTerminal, FailedWritesEndWithStatusOneAndTheSettingsRestored)
+{
+    // 32767 rows fail while drawing (with the terminal quiet); 4 rows fail at
+    // the end, after the key.
+    struct output_case {
+        char const* redirection;
+        char const* message;
+    };
+    for (auto const& c : {output_case{"> /dev/full", "No space left on device"},
+                          output_case{">&-", "Bad file descriptor"}}) {
+        for (std::string const rows : {"32767", "4"}) {
+            terminal term(framed("growing_stack", c.redirection));
+            int const pid = type_answer(term, "growing_stack", rows);
+            if (rows == "4") {
+                ASSERT_TRUE(wait_until([&] { return in_key_wait(term, pid); })) << c.redirection;
+                term.press("x");
+            }
+            std::string const where = std::string(c.redirection) + ", " + rows + " rows";
+            EXPECT_EQ(trimmed(term.wait_for_file("status")), "1") << where;
+            term.wait_for_file("end");
+            EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after")) << where;
+            std::string const message = std::string("growing_stack: write error: ") + c.message;
+            EXPECT_TRUE(term.wait_for([&](lines const& s) {
+                return std::find(s.begin(), s.end(), message) != s.end();
+            })) << where
+                << "\n"
+                << term.screen_text();
+        }
+    }
+}
+
+TEST(ReliabilityTerminal, ALineLongerThanTheBufferIsAllAnswerAndNoKey)
+{
+    // 700 spaces, the number, 700 letters: the read takes the number from the
+    // second and third chunks of the line, the rest of the line is dropped,
+    // and the key wait still waits for a key.
+    terminal term("stty -g > {dir}/before; '" + program_path("number_pyramid") +
+                  "' > {dir}/out; echo $? > {dir}/status; stty -g > {dir}/after; "
+                  "echo done > {dir}/end; exec sleep 600");
+    int const pid =
+        type_answer(term, "number_pyramid", std::string(700, ' ') + "2" + std::string(700, 'x'));
+    ASSERT_TRUE(wait_until([&] { return in_key_wait(term, pid); }));
+    EXPECT_EQ(read_file(term.dir() + "/status"), "");
+    term.press("q");
+    EXPECT_EQ(trimmed(term.wait_for_file("status")), "0");
+    term.wait_for_file("end");
+    EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after"));
+    // Standard output is a file: the prompt and the two rows as bytes.
+    std::string const row1 = std::string(37, ' ') + "  1\n";
+    std::string const row2 = std::string(34, ' ') + "  2  1  2\n";
+    EXPECT_EQ(read_file(term.dir() + "/out"), "Rows :- " + row1 + row2);
+}
+
+}  // namespace
