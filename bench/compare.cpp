@@ -47,7 +47,7 @@ struct measurement {
 // A file holding the typed answer "<rows>\n", for standard input.
 std::string answer_file(int rows)
 {
-    std::string const path =
+    std::string path =
         "/tmp/figures-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rows);
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) {
@@ -79,6 +79,7 @@ measurement run(std::vector<std::string> const& argv, std::string const& input, 
             ::close(pipe_fds[1]);
         }
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (auto const& word : argv) {
             args.push_back(const_cast<char*>(word.c_str()));
         }
@@ -151,8 +152,8 @@ public:
     }
 };
 
-void add_case(std::string const& name, std::vector<std::string> argv, std::string input,
-              bool through_cat, int repetitions)
+void add_case(std::string const& name, std::vector<std::string> const& argv,
+              std::string const& input, bool through_cat, int repetitions)
 {
     benchmark::RegisterBenchmark(name.c_str(),
                                  [=](benchmark::State& state) {
@@ -176,7 +177,7 @@ double rss(std::string const& name) { return medians.count(name) ? medians[name]
 }  // namespace
 
 int main(int argc, char** argv)
-{
+try {
     int repetitions = 5;
     if (char const* text = std::getenv("FIGURES_BENCH_REPETITIONS")) {
         repetitions = std::max(1, std::atoi(text));
@@ -237,4 +238,7 @@ int main(int argc, char** argv)
                 get("number_rhombus_4/ours/devnull") * 1000,
                 get("number_rhombus_4/stdio/devnull") * 1000);
     return 0;
+} catch (std::exception const& error) {
+    std::fprintf(stderr, "compare: %s\n", error.what());
+    return 1;
 }

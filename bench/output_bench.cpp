@@ -76,42 +76,42 @@ void per_call_bytes(benchmark::State& state, std::int64_t bytes_per_batch)
 void BM_format_3d_small(benchmark::State& state)
 {
     run_items(state, [](auto& out, int i) { out.printf("%3d", i % 100); });
-    per_call_bytes(state, 3 * 1024);
+    per_call_bytes(state, std::int64_t{3} * 1024);
 }
 BENCHMARK(BM_format_3d_small);
 
 void BM_format_3d_five_digits(benchmark::State& state)
 {
     run_items(state, [](auto& out, int i) { out.printf("%3d", 10000 + i); });
-    per_call_bytes(state, 5 * 1024);
+    per_call_bytes(state, std::int64_t{5} * 1024);
 }
 BENCHMARK(BM_format_3d_five_digits);
 
 void BM_format_2d(benchmark::State& state)
 {
     run_items(state, [](auto& out, int i) { out.printf("%2d", i % 100); });
-    per_call_bytes(state, 2 * 1024);
+    per_call_bytes(state, std::int64_t{2} * 1024);
 }
 BENCHMARK(BM_format_2d);
 
 void BM_format_5d(benchmark::State& state)
 {
     run_items(state, [](auto& out, int i) { out.printf("%5d", 30000 + i); });
-    per_call_bytes(state, 5 * 1024);
+    per_call_bytes(state, std::int64_t{5} * 1024);
 }
 BENCHMARK(BM_format_5d);
 
 void BM_format_d(benchmark::State& state)
 {
     run_items(state, [](auto& out, int i) { out.printf("%d", 1000 + i); });
-    per_call_bytes(state, 4 * 1024);
+    per_call_bytes(state, std::int64_t{4} * 1024);
 }
 BENCHMARK(BM_format_d);
 
 void BM_format_3c(benchmark::State& state)
 {
     run_items(state, [](auto& out, int i) { out.printf("%3c", 65 + i % 26); });
-    per_call_bytes(state, 3 * 1024);
+    per_call_bytes(state, std::int64_t{3} * 1024);
 }
 BENCHMARK(BM_format_3c);
 

@@ -91,9 +91,13 @@ terminal::terminal(std::string const& command, int width, int height)
 
 terminal::~terminal()
 {
-    tmux({"kill-server"});
-    std::string const remove = "rm -rf '" + dir_ + "'";
-    [[maybe_unused]] int const ignored = std::system(remove.c_str());
+    try {
+        tmux({"kill-server"});
+        std::string const remove = "rm -rf '" + dir_ + "'";
+        [[maybe_unused]] int const ignored = std::system(remove.c_str());
+    } catch (...) {
+        // A terminal that cannot be taken down is left to the machine.
+    }
 }
 
 std::string terminal::tmux(std::vector<std::string> const& args)
