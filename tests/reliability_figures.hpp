@@ -209,7 +209,8 @@ inline std::vector<figure> const& figures()
          [](count n) { return 19 + rows_up(1, n, [](count i) { return 2 * i + 1; }); }},
         {"binary_stack", "Enter No.of Rows: ", -32768, 32766,
          [](count n) { return 19 + rows_up(1, n, [](count i) { return 2 * i + 1; }); }},
-        // Five fixed rows of 5 + i characters; no row count is read.
+        // Five fixed rows of 5 + i characters. No row count is read: its
+        // supported range is not used.
         {"starred_wedge", std::nullopt, 0, 0,
          [](count) { return rows_up(1, 5, [](count i) { return 5 + i + 1; }); }},
     };

@@ -4,12 +4,11 @@
 // counted, not kept, and must be exactly the prompt and the bytes that the
 // figure's rule gives; the status must be 0 and standard error empty.
 //
-// The plain build runs every count on the programs as built and again on
-// their UndefinedBehaviorSanitizer builds (bin/ubsan), which stop with a
-// message at any signed overflow; the sanitizer build, ten times slower, runs
-// the counts that write up to 50 MB.
+// The sanitizer build runs the same counts, so that a signed overflow at any
+// of them, gigabytes of output included, stops the program with a message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <set>
 #include <string>
@@ -25,14 +24,6 @@ using reliability::figure;
 using testing_support::run_options;
 using testing_support::run_program;
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under the sanitizers the programs run about ten times slower: only the
-// counts that write little.
-constexpr count largest_output = 50'000'000;
-#else
-constexpr count largest_output = count{1} << 62;
-#endif
-
 // 32767 is tried besides the first count past the supported ones when it
 // writes at most this much.
 constexpr count cheap_output = 1'000'000'000;
@@ -40,10 +31,9 @@ constexpr count cheap_output = 1'000'000'000;
 std::vector<count> row_counts(figure const& f)
 {
     std::set<count> counts = {-32768, -16384, -1, 0, 1};
-    if (f.supported_to < 32767) {
-        counts.insert(f.supported_to + 1);
-    }
-    if (f.supported_to + 1 == 32767 || f.supported_to == 32767 || f.bytes(32767) <= cheap_output) {
+    // The first count past the supported ones; 32767 when every count is.
+    counts.insert(std::min<count>(f.supported_to + 1, 32767));
+    if (f.bytes(32767) <= cheap_output) {
         counts.insert(32767);
     }
     return {counts.begin(), counts.end()};
@@ -82,9 +72,6 @@ TEST_P(ReliabilityRows, EveryRowCountEndsWithTheFiguresByteCount)
     figure const& f = GetParam();
     for (count const n : row_counts(f)) {
         count const expected = static_cast<count>(f.prompt.value_or("").size()) + f.bytes(n);
-        if (expected > largest_output) {
-            continue;
-        }
         count seen = 0;
         run_options options;
         options.input = std::to_string(n) + "\n";
@@ -94,16 +81,6 @@ TEST_P(ReliabilityRows, EveryRowCountEndsWithTheFiguresByteCount)
         EXPECT_EQ(result.exit_code, 0) << f.program << " " << n;
         EXPECT_EQ(result.err, "") << f.program << " " << n;
         EXPECT_EQ(seen, expected) << f.program << " " << n;
-
-#if defined(UBSAN_PROGRAMS)
-        run_options checked;
-        checked.input = options.input;
-        checked.output_file = "/dev/null";
-        checked.timeout_seconds = 280;
-        auto const ubsan = run_program(UBSAN_PROGRAMS "/" + std::string(f.program), checked);
-        EXPECT_EQ(ubsan.exit_code, 0) << "UBSan build, " << f.program << " " << n;
-        EXPECT_EQ(ubsan.err, "") << "UBSan build, " << f.program << " " << n;
-#endif
     }
 }
 
