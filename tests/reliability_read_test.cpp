@@ -119,6 +119,8 @@ std::vector<hostile_case> hostile_cases()
         {"megabytes of digits", std::string(4 * mebibyte, '7'), -1},
         {"a minus and megabytes of digits", joined({"-", std::string(4 * mebibyte, '9'), "\n"}), 0},
         {"megabytes of zeros, then 65537", joined({std::string(3 * mebibyte, '0'), "65537\n"}), 1},
+        {"a minus, megabytes of zeros, then 4294967295",
+         joined({"-", std::string(3 * mebibyte, '0'), "4294967295\n"}), 1},
         {"megabytes of NUL bytes", std::string(2 * mebibyte, '\0'), none},
         {"a NUL byte before the number", joined({nul, " 5\n"}), none},
         {"megabytes of NUL bytes after the number", joined({"5", std::string(mebibyte, '\0')}), 5},
@@ -171,9 +173,9 @@ TEST(ReliabilityRead, NumbersOnEitherSideOfEveryChunkEdge)
 
 TEST(ReliabilityRead, ShortReadsFromAPipeGiveTheSameValue)
 {
-    // Only the inputs of up to a few kilobytes: one write per byte.
+    // The inputs of up to 200 kB: one write per byte.
     for (auto const& c : hostile_cases()) {
-        if (c.input.size() > 4096) {
+        if (c.input.size() > 200'000) {
             continue;
         }
         EXPECT_EQ(read_pipe_byte_by_byte(c.input), c.value) << c.name;
