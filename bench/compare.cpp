@@ -7,13 +7,14 @@
 // peak resident memory of the program; the medians are then set side by side.
 //
 // Options: the usual --benchmark_* flags. FIGURES_BENCH_REPETITIONS sets the
-// number of runs per case (default 5).
+// number of rounds, one run of every case each (default 5).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -129,31 +130,32 @@ long long output_size(std::string const& program, std::string const& input)
     return bytes;
 }
 
-// Medians of every case, by name, as the reporter sees them.
-struct median {
+// Every run of every case, by name, as the reporter sees them.
+struct sample {
     double seconds = 0;
     double peak_rss_kib = 0;
 };
-std::map<std::string, median> medians;
+std::map<std::string, std::vector<sample>> samples;
 
 class collecting_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(std::vector<Run> const& runs) override
     {
         for (auto const& run : runs) {
-            if (run.aggregate_name == "median") {
-                auto const rss = run.counters.find("peak_rss_kib");
-                medians[run.run_name.function_name] = {
-                    run.GetAdjustedRealTime() / 1000.0,
-                    rss == run.counters.end() ? 0.0 : double(rss->second)};
-            }
+            auto const rss = run.counters.find("peak_rss_kib");
+            samples[run.run_name.function_name].push_back(
+                {run.GetAdjustedRealTime() / 1000.0,
+                 rss == run.counters.end() ? 0.0 : double(rss->second)});
         }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
+// One run of a case. The cases are registered round after round, so that
+// the runs of the programs being compared alternate and whatever else the
+// machine does falls on all of them alike.
 void add_case(std::string const& name, std::vector<std::string> const& argv,
-              std::string const& input, bool through_cat, int repetitions)
+              std::string const& input, bool through_cat)
 {
     benchmark::RegisterBenchmark(name.c_str(),
                                  [=](benchmark::State& state) {
@@ -166,13 +168,27 @@ void add_case(std::string const& name, std::vector<std::string> const& argv,
                                  })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(repetitions)
-        ->ReportAggregatesOnly(true);
+        ->Iterations(1);
 }
 
-double get(std::string const& name) { return medians.count(name) ? medians[name].seconds : 0; }
-double rss(std::string const& name) { return medians.count(name) ? medians[name].peak_rss_kib : 0; }
+double median_of(std::string const& name, double sample::*field)
+{
+    auto found = samples.find(name);
+    if (found == samples.end() || found->second.empty()) {
+        return 0;
+    }
+    std::vector<double> values;
+    values.reserve(found->second.size());
+    for (auto const& s : found->second) {
+        values.push_back(s.*field);
+    }
+    std::sort(values.begin(), values.end());
+    std::size_t const middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double get(std::string const& name) { return median_of(name, &sample::seconds); }
+double rss(std::string const& name) { return median_of(name, &sample::peak_rss_kib); }
 
 }  // namespace
 
@@ -183,30 +199,35 @@ try {
         repetitions = std::max(1, std::atoi(text));
     }
     std::map<std::string, long long> sizes;
+    std::map<std::string, std::string> inputs;
     for (auto const& figure : figures) {
-        std::string const ours = bin_dir + "/" + figure.program;
-        std::string const stdio = bench_dir + "/stdio_" + figure.program;
-        std::string const input = answer_file(figure.rows);
-        long long const bytes = output_size(ours, input);
-        sizes[figure.program] = bytes;
-        std::string const writer = bench_dir + "/block_writer";
-        std::string const p = figure.program;
-        add_case(p + "/ours/devnull", {ours}, input, false, repetitions);
-        add_case(p + "/stdio/devnull", {stdio}, input, false, repetitions);
-        add_case(p + "/ours/cat", {ours}, input, true, repetitions);
-        add_case(p + "/stdio/cat", {stdio}, input, true, repetitions);
-        add_case(p + "/writer/cat", {writer, std::to_string(bytes)}, input, true, repetitions);
+        inputs[figure.program] = answer_file(figure.rows);
+        sizes[figure.program] = output_size(bin_dir + "/" + figure.program, inputs[figure.program]);
     }
-    // Memory must not grow with the row count; a small figure's whole run
-    // must be no slower than the baseline's.
     std::string const small = answer_file(4);
     std::string const hundred = answer_file(100);
-    add_case("number_rhombus_4/ours/devnull", {bin_dir + "/number_rhombus"}, small, false,
-             repetitions * 4);
-    add_case("number_rhombus_4/stdio/devnull", {bench_dir + "/stdio_number_rhombus"}, small, false,
-             repetitions * 4);
-    add_case("number_rhombus_100/ours/devnull", {bin_dir + "/number_rhombus"}, hundred, false,
-             repetitions);
+    std::string const writer = bench_dir + "/block_writer";
+    for (int round = 0; round < repetitions; ++round) {
+        for (auto const& figure : figures) {
+            std::string const p = figure.program;
+            std::string const ours = bin_dir + "/" + p;
+            std::string const stdio = bench_dir + "/stdio_" + p;
+            std::string const& input = inputs[p];
+            add_case(p + "/ours/devnull", {ours}, input, false);
+            add_case(p + "/stdio/devnull", {stdio}, input, false);
+            add_case(p + "/ours/cat", {ours}, input, true);
+            add_case(p + "/writer/cat", {writer, std::to_string(sizes[p])}, input, true);
+            add_case(p + "/stdio/cat", {stdio}, input, true);
+        }
+        // Memory must not grow with the row count; a small figure's whole run
+        // must be no slower than the baseline's.
+        add_case("number_rhombus_100/ours/devnull", {bin_dir + "/number_rhombus"}, hundred, false);
+        for (int small_run = 0; small_run < 4; ++small_run) {
+            add_case("number_rhombus_4/ours/devnull", {bin_dir + "/number_rhombus"}, small, false);
+            add_case("number_rhombus_4/stdio/devnull", {bench_dir + "/stdio_number_rhombus"}, small,
+                     false);
+        }
+    }
 
     benchmark::Initialize(&argc, argv);
     collecting_reporter reporter;
@@ -214,24 +235,26 @@ try {
     benchmark::Shutdown();
 
     std::printf("\nMedians of %d runs each (wall time of the whole run).\n\n", repetitions);
-    std::printf("%-15s %6s %14s | %9s %9s %7s | %9s %9s %7s | %9s %9s\n", "figure", "rows", "bytes",
-                "ours", "stdio", "speedup", "ours|cat", "writer|c", "ratio", "rss ours",
-                "rss stdio");
+    std::printf("%-15s %6s %14s | %8s %8s %6s | %8s %8s %6s | %8s %6s | %8s %8s\n", "figure",
+                "rows", "bytes", "ours", "stdio", "faster", "ours|cat", "stdio|c", "faster",
+                "writer|c", "ratio", "rss ours", "rss stdio");
     for (auto const& figure : figures) {
         std::string const p = figure.program;
         double const ours = get(p + "/ours/devnull");
         double const stdio = get(p + "/stdio/devnull");
         double const ours_cat = get(p + "/ours/cat");
+        double const stdio_cat = get(p + "/stdio/cat");
         double const writer_cat = get(p + "/writer/cat");
+        auto const ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
         std::printf(
-            "%-15s %6d %14lld | %8.3fs %8.3fs %6.1fx | %8.3fs %8.3fs %6.2fx | %6.0f KiB "
-            "%6.0f KiB\n",
-            p.c_str(), figure.rows, sizes[p], ours, stdio, ours > 0 ? stdio / ours : 0, ours_cat,
-            writer_cat, writer_cat > 0 ? ours_cat / writer_cat : 0, rss(p + "/ours/devnull"),
-            rss(p + "/stdio/devnull"));
+            "%-15s %6d %14lld | %7.3fs %7.3fs %5.1fx | %7.3fs %7.3fs %5.1fx | %7.3fs %5.2fx | "
+            "%4.0f KiB %4.0f KiB\n",
+            p.c_str(), figure.rows, sizes[p], ours, stdio, ratio(stdio, ours), ours_cat, stdio_cat,
+            ratio(stdio_cat, ours_cat), writer_cat, ratio(ours_cat, writer_cat),
+            rss(p + "/ours/devnull"), rss(p + "/stdio/devnull"));
     }
-    std::printf("\nspeedup: stdio time / ours, to /dev/null (goal: at least 15x)\n");
-    std::printf("ratio:   ours through cat / block_writer through cat (goal: at most 1.5x)\n\n");
+    std::printf("\nfaster: stdio time / ours (goal to /dev/null: at least 15x)\n");
+    std::printf("ratio:  ours through cat / block_writer through cat (goal: at most 1.5x)\n\n");
     std::printf("peak RSS number_rhombus: 100 rows %.0f KiB, 10936 rows %.0f KiB\n",
                 rss("number_rhombus_100/ours/devnull"), rss("number_rhombus/ours/devnull"));
     std::printf("whole run, number_rhombus with 4 rows: ours %.3f ms, stdio %.3f ms\n",

@@ -1,8 +1,6 @@
 #include "frame/console.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -117,12 +115,6 @@ void stream_state::flush()
 
 void stream_state::prepare()
 {
-    // A pipe holds 64 KiB by default: the program then waits for its reader
-    // after every write. A larger pipe lets both run at once.
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) {
-        ::fcntl(fd, F_SETPIPE_SZ, pipe_size);
-    }
     std::memset(buffer, ' ', buffer_size);
     constexpr std::size_t page = 4096;
     auto const* table = reinterpret_cast<unsigned char const*>(detail::small_numbers.data());

@@ -34,8 +34,6 @@ struct stream_state {
     // Room behind the write mark for one item of bounded length.
     static constexpr std::size_t slack = 64;
     static constexpr std::size_t buffer_size = write_size + slack;
-    // What a pipe on standard output is asked to hold.
-    static constexpr int pipe_size = 1 << 20;
 
     int fd;
     char* buffer;
