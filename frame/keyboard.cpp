@@ -22,7 +22,9 @@ struct terminal_state {
 
 terminal_state state;
 
-constexpr std::array ending_signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// SIGPIPE too: with the keyboard on the terminal and the figure going into a
+// pipe, a reader that goes away ends the program in the middle of drawing.
+constexpr std::array ending_signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
 
 void put_back_settings()
 {
@@ -31,7 +33,7 @@ void put_back_settings()
     }
 }
 
-// SIGTERM, SIGHUP, SIGINT, SIGQUIT: settings back, then the signal's own
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE: settings back, then the signal's own
 // default action (the handler is installed with SA_RESETHAND|SA_NODEFER).
 extern "C" void on_ending_signal(int signal_number)
 {
@@ -137,16 +139,7 @@ constexpr int sequence_timeout_ms = 50;
 int read_byte(int fd)
 {
     unsigned char byte = 0;
-    for (;;) {
-        ssize_t const got = ::read(fd, &byte, 1);
-        if (got == 1) {
-            return byte;
-        }
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        return -1;
-    }
+    return read_some(fd, &byte, 1) == 1 ? byte : -1;
 }
 
 int read_byte_soon(int fd, int timeout_ms)
@@ -212,10 +205,7 @@ void keyboard::after_read()
     if (reader_.line_continues()) {
         std::array<char, row_reader::buffer_size> rest{};
         for (;;) {
-            ssize_t const got = ::read(fd_, rest.data(), rest.size());
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
+            long const got = read_some(fd_, rest.data(), rest.size());
             if (got <= 0 || rest[static_cast<std::size_t>(got) - 1] == '\n' ||
                 static_cast<std::size_t>(got) < rest.size()) {
                 break;

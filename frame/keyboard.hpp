@@ -6,7 +6,7 @@
 // but not echoed into the figure; Ctrl-C still interrupts), and raw for the
 // key wait (one key, no echo, Ctrl-C, Ctrl-Z and Ctrl-\ are ordinary keys).
 // The user's settings come back on every way out: the normal end, the
-// signals that end a program (SIGTERM, SIGHUP, SIGINT, SIGQUIT), and SIGTSTP,
+// signals that end a program (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE), and SIGTSTP,
 // which suspends with the settings restored; SIGCONT brings the program's
 // mode back.
 #pragma once

@@ -59,6 +59,20 @@ TEST(ReliabilityFaults, ClosedStandardOutputEndsWithStatusOne)
     }
 }
 
+TEST(ReliabilityFaults, ANonBlockingStandardInputIsWaitedFor)
+{
+    // Whoever started the program left standard input non-blocking, and the
+    // answer comes late: the read waits for it, and so does the key wait.
+    run_options options;
+    options.nonblocking_input = true;
+    options.input_delay_ms = 300;
+    options.input = "2\n";
+    auto const result = testing_support::run_program("number_pyramid", options);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Rows :- " + std::string(39, ' ') + "1\n" + std::string(36, ' ') + "2  1  2\n");
+}
+
 TEST(ReliabilityFaults, StandardInputWithNoNumberEndsWithStatusOne)
 {
     // The prompt, nothing else; the key wait meets the end of input at once.

@@ -126,6 +126,17 @@ TEST(ReliabilityTerminal, FailedWritesEndWithStatusOneAndTheSettingsRestored)
     }
 }
 
+TEST(ReliabilityTerminal, AReaderThatGoesAwayEndsTheProgramWithTheSettingsRestored)
+{
+    // The keyboard is the terminal and the figure goes into a pipe whose
+    // reader stops after 10 bytes: SIGPIPE ends the program while it draws,
+    // with the terminal quiet.
+    terminal term(framed("number_pyramid", "| head -c 10 > /dev/null"));
+    type_answer(term, "number_pyramid", "3000");
+    term.wait_for_file("end");
+    EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after"));
+}
+
 TEST(ReliabilityTerminal, ALineLongerThanTheBufferIsAllAnswerAndNoKey)
 {
     // 700 spaces, the number, 700 letters: the read takes the number from the

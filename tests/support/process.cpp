@@ -59,6 +59,9 @@ run_result run_program(std::string_view program, run_options const& options)
         } else {
             ::dup2(in_pipe[0], STDIN_FILENO);
         }
+        if (options.nonblocking_input) {
+            ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+        }
         if (options.close_output) {
             ::close(STDOUT_FILENO);
         } else if (!options.output_file.empty()) {
@@ -85,8 +88,9 @@ run_result run_program(std::string_view program, run_options const& options)
     }
     int out_fd = out_pipe[0];
     int err_fd = err_pipe[0];
-    auto const deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    auto const started = std::chrono::steady_clock::now();
+    auto const deadline = started + std::chrono::seconds(options.timeout_seconds);
+    auto const input_from = started + std::chrono::milliseconds(options.input_delay_ms);
     std::string chunk(1 << 16, '\0');
     bool killed = false;
 
@@ -107,8 +111,10 @@ run_result run_program(std::string_view program, run_options const& options)
         };
         add(out_fd, POLLIN);
         add(err_fd, POLLIN);
-        add(in_fd, POLLOUT);
-        int const ready = ::poll(fds, static_cast<nfds_t>(count), 200);
+        if (std::chrono::steady_clock::now() >= input_from) {
+            add(in_fd, POLLOUT);
+        }
+        int const ready = ::poll(fds, static_cast<nfds_t>(count), 20);
         if (ready < 0 && errno != EINTR) {
             break;
         }

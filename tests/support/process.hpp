@@ -25,6 +25,10 @@ struct run_options {
     std::string input_file;
     // Standard output to this file instead of a pipe (e.g. "/dev/full").
     std::string output_file;
+    // Standard input is left non-blocking, and its text comes only after
+    // this many milliseconds.
+    bool nonblocking_input = false;
+    int input_delay_ms = 0;
     // Close standard input or output instead.
     bool close_input = false;
     bool close_output = false;
