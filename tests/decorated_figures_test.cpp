@@ -64,18 +64,17 @@ std::string hollow_cell(int h, int v, bool centre)
     return v == h || centre ? number_cell(v) : "   ";
 }
 
-std::string star_cell(int, int v, bool)
-{
-    return v % 2 == 1 ? number_cell(v) : "  *";
-}
+std::string star_cell(int, int v, bool) { return v % 2 == 1 ? number_cell(v) : "  *"; }
 
 // The rhombus for n: half-widths 1 to n and back to 1, each row an indent of
 // max(1, |40 - 3h|) spaces and the cells of h, ..., 2, 1, 2, ..., h.
 std::vector<std::string> rhombus(int n, cell_rule const& rule)
 {
     std::vector<int> half_widths;
-    for (int h = 1; h <= n; ++h) half_widths.push_back(h);
-    for (int h = n - 1; h >= 1; --h) half_widths.push_back(h);
+    for (int h = 1; h <= n; ++h)
+        half_widths.push_back(h);
+    for (int h = n - 1; h >= 1; --h)
+        half_widths.push_back(h);
     std::vector<std::string> rows;
     for (int const h : half_widths) {
         int const width = 40 - 3 * h;
@@ -141,8 +140,8 @@ TEST(DecoratedRhombus, RowsFollowTheModel)
 TEST(DecoratedRhombus, ThreeDigitValuesTouchTheCellBefore)
 {
     // Rows 100 and 101 (half-widths 100 and 101) of the rhombus for 101.
-    auto const hollow = lines_after(run_program("hollow_rhombus", "101\n").out,
-                                    "enter the row number....");
+    auto const hollow =
+        lines_after(run_program("hollow_rhombus", "101\n").out, "enter the row number....");
     ASSERT_EQ(hollow.size(), 201U);
     std::size_t const blank_cells = 3 * std::size_t{99};
     EXPECT_EQ(hollow[100], std::string(263, ' ') + "101" + std::string(blank_cells, ' ') + "  1" +
@@ -195,9 +194,11 @@ std::vector<std::string> binary_figure(std::string const& program, int n)
 {
     std::vector<std::string> lines = {heading, ""};
     if (program == "binary_wedge") {
-        for (int i = 1; i <= n; ++i) lines.push_back(wedge_row(i));
+        for (int i = 1; i <= n; ++i)
+            lines.push_back(wedge_row(i));
     } else {
-        for (int i = n; i >= 1; --i) lines.push_back(stack_row(i));
+        for (int i = n; i >= 1; --i)
+            lines.push_back(stack_row(i));
     }
     return lines;
 }
@@ -228,8 +229,8 @@ TEST(DecoratedBinary, WorkedExamplesAndSmallCounts)
         {"binary_stack", "2\n", {heading, "", "1 0 ", "1 "}},
     };
     for (auto const& e : examples) {
-        std::string expected = e.program == std::string("binary_wedge") ? binaries[0].prompt
-                                                                        : binaries[1].prompt;
+        std::string expected =
+            e.program == std::string("binary_wedge") ? binaries[0].prompt : binaries[1].prompt;
         for (auto const& line : e.lines) {
             expected += line + "\n";
         }
@@ -271,7 +272,8 @@ std::vector<std::string> on_screen(std::vector<std::string> const& lines)
 {
     std::vector<std::string> screen;
     auto const add = [&](std::string piece) {
-        while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+        while (!piece.empty() && piece.back() == ' ')
+            piece.pop_back();
         screen.push_back(piece);
     };
     for (auto const& line : lines) {
@@ -350,8 +352,7 @@ TEST(DecoratedStarredWedge, DrawnAtTheTopOfAClearedScreen)
                                    command_for("starred_wedge"));
     std::vector<std::string> expected = wedge;
     expected.resize(25);
-    EXPECT_TRUE(term.wait_for([&](auto const& s) { return s == expected; }))
-        << term.screen_text();
+    EXPECT_TRUE(term.wait_for([&](auto const& s) { return s == expected; })) << term.screen_text();
     // The figure stays until a key is pressed, and stays on the screen after.
     EXPECT_EQ(testing_support::read_file(term.dir() + "/status"), "");
     term.press("Enter");
