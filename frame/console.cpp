@@ -113,18 +113,6 @@ void stream_state::flush()
     write_all(fd, buffer, size);
 }
 
-void stream_state::prepare()
-{
-    std::memset(buffer, ' ', buffer_size);
-    constexpr std::size_t page = 4096;
-    auto const* table = reinterpret_cast<unsigned char const*>(detail::small_numbers.data());
-    unsigned sum = 0;
-    for (std::size_t at = 0; at < sizeof detail::small_numbers; at += page / 2) {
-        sum += *static_cast<unsigned char const volatile*>(table + at);
-    }
-    static_cast<void>(sum);
-}
-
 namespace detail {
 
 char* spill(int fd, char* buffer, char const* pos)

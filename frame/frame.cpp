@@ -62,8 +62,6 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
     try {
         if (terminal) {
             screen.clrscr();
-        } else {
-            stream.prepare();
         }
         int n = 0;
         bool drawn = true;

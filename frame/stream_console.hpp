@@ -41,10 +41,6 @@ struct stream_state {
 
     // Writes out whatever is buffered (at the end of the program).
     void flush();
-
-    // Brings the buffer's and the number table's pages into memory at once,
-    // so that the memory a run takes does not depend on how much it writes.
-    void prepare();
 };
 
 namespace detail {
