@@ -198,34 +198,44 @@ try {
     if (char const* text = std::getenv("FIGURES_BENCH_REPETITIONS")) {
         repetitions = std::max(1, std::atoi(text));
     }
+    // The programs of each figure and what they are given, worked out once.
+    struct figure_paths {
+        std::string ours;
+        std::string stdio;
+        std::string input;
+        std::string size;
+    };
     std::map<std::string, long long> sizes;
-    std::map<std::string, std::string> inputs;
+    std::map<std::string, figure_paths> paths;
     for (auto const& figure : figures) {
-        inputs[figure.program] = answer_file(figure.rows);
-        sizes[figure.program] = output_size(bin_dir + "/" + figure.program, inputs[figure.program]);
+        figure_paths& at = paths[figure.program];
+        at.ours = bin_dir + "/" + figure.program;
+        at.stdio = bench_dir + "/stdio_" + figure.program;
+        at.input = answer_file(figure.rows);
+        sizes[figure.program] = output_size(at.ours, at.input);
+        at.size = std::to_string(sizes[figure.program]);
     }
     std::string const small = answer_file(4);
     std::string const hundred = answer_file(100);
     std::string const writer = bench_dir + "/block_writer";
+    std::string const rhombus = bin_dir + "/number_rhombus";
+    std::string const stdio_rhombus = bench_dir + "/stdio_number_rhombus";
     for (int round = 0; round < repetitions; ++round) {
         for (auto const& figure : figures) {
             std::string const p = figure.program;
-            std::string const ours = bin_dir + "/" + p;
-            std::string const stdio = bench_dir + "/stdio_" + p;
-            std::string const& input = inputs[p];
-            add_case(p + "/ours/devnull", {ours}, input, false);
-            add_case(p + "/stdio/devnull", {stdio}, input, false);
-            add_case(p + "/ours/cat", {ours}, input, true);
-            add_case(p + "/writer/cat", {writer, std::to_string(sizes[p])}, input, true);
-            add_case(p + "/stdio/cat", {stdio}, input, true);
+            figure_paths const& at = paths[p];
+            add_case(p + "/ours/devnull", {at.ours}, at.input, false);
+            add_case(p + "/stdio/devnull", {at.stdio}, at.input, false);
+            add_case(p + "/ours/cat", {at.ours}, at.input, true);
+            add_case(p + "/writer/cat", {writer, at.size}, at.input, true);
+            add_case(p + "/stdio/cat", {at.stdio}, at.input, true);
         }
         // Memory must not grow with the row count; a small figure's whole run
         // must be no slower than the baseline's.
-        add_case("number_rhombus_100/ours/devnull", {bin_dir + "/number_rhombus"}, hundred, false);
+        add_case("number_rhombus_100/ours/devnull", {rhombus}, hundred, false);
         for (int small_run = 0; small_run < 4; ++small_run) {
-            add_case("number_rhombus_4/ours/devnull", {bin_dir + "/number_rhombus"}, small, false);
-            add_case("number_rhombus_4/stdio/devnull", {bench_dir + "/stdio_number_rhombus"}, small,
-                     false);
+            add_case("number_rhombus_4/ours/devnull", {rhombus}, small, false);
+            add_case("number_rhombus_4/stdio/devnull", {stdio_rhombus}, small, false);
         }
     }
 
