@@ -23,6 +23,7 @@ using testing_support::program_path;
 using testing_support::read_file;
 using testing_support::terminal;
 using testing_support::trimmed;
+using testing_support::wait_until;
 using lines = std::vector<std::string>;
 
 // The program between two snapshots of the terminal's settings, its standard
@@ -32,19 +33,6 @@ std::string framed(std::string const& program, std::string const& redirection)
     return "stty -g > {dir}/before; '" + program_path(program) + "' " + redirection +
            "; echo $? > {dir}/status; stty -g > {dir}/after; echo done > {dir}/end; "
            "exec sleep 600";
-}
-
-bool wait_until(std::function<bool()> const& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // Blocked in a read with the terminal in raw mode: the key wait.

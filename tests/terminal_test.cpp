@@ -18,6 +18,7 @@ using testing_support::program_path;
 using testing_support::read_file;
 using testing_support::terminal;
 using testing_support::trimmed;
+using testing_support::wait_until;
 using lines = std::vector<std::string>;
 
 // Runs a program in the pane between two snapshots of the terminal's
@@ -29,19 +30,6 @@ std::string framed(std::string const& program, std::string const& launcher = "")
            "'; echo $? > {dir}/status; stty -g > {dir}/after; "
            "stty -icanon -echo min 0 time 5; cat > {dir}/leftover; echo done > {dir}/end; "
            "exec sleep 600";
-}
-
-bool wait_until(std::function<bool()> const& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // The pane's terminal settings as `stty -a` tells them, seen from outside.
@@ -60,16 +48,21 @@ bool raw(std::string const& settings)
            settings.find("-echo ") != std::string::npos;
 }
 
+// The program with this pid is blocked in a read with the terminal raw.
+bool in_key_wait(terminal& term, int pid)
+{
+    std::string const syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
+    return syscall.rfind("0 ", 0) == 0 && raw(terminal_settings(term));
+}
+
 // Waits until the program has drawn and sits blocked in its key wait: in a
 // read, with the terminal in raw mode. Returns its pid.
 int wait_for_key_wait(terminal& term)
 {
     int const pid = term.child_pid();
     EXPECT_NE(pid, 0);
-    EXPECT_TRUE(wait_until([&] {
-        std::string const syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
-        return syscall.rfind("0 ", 0) == 0 && raw(terminal_settings(term));
-    })) << "the program never reached its key wait";
+    EXPECT_TRUE(wait_until([&] { return in_key_wait(term, pid); }))
+        << "the program never reached its key wait";
     return pid;
 }
 
@@ -211,10 +204,7 @@ TEST(Terminal, SuspendRestoresSettingsAndContinueResumesTheWait)
         pid = std::atoi(children.c_str());
         return pid != 0;
     }));
-    ASSERT_TRUE(wait_until([&] {
-        std::string const syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
-        return syscall.rfind("0 ", 0) == 0 && raw(terminal_settings(term));
-    }));
+    ASSERT_TRUE(wait_until([&] { return in_key_wait(term, pid); }));
     ::kill(pid, SIGTSTP);
     // Stopped, with the user's settings back on the terminal.
     ASSERT_TRUE(wait_until([&] {
@@ -225,10 +215,7 @@ TEST(Terminal, SuspendRestoresSettingsAndContinueResumesTheWait)
     EXPECT_FALSE(raw(terminal_settings(term)));
     ::kill(pid, SIGCONT);
     // Waiting in raw mode again; a key ends it.
-    ASSERT_TRUE(wait_until([&] {
-        std::string const syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
-        return syscall.rfind("0 ", 0) == 0 && raw(terminal_settings(term));
-    }));
+    ASSERT_TRUE(wait_until([&] { return in_key_wait(term, pid); }));
     end_with_key(term, "k");
 }
 

@@ -53,6 +53,10 @@ private:
     std::string dir_;
 };
 
+// Polls `done` every 20 ms until it holds (true) or the limit passes (false).
+bool wait_until(std::function<bool()> const& done,
+                std::chrono::milliseconds limit = std::chrono::seconds(10));
+
 // Reads a whole file ("" when it does not exist).
 std::string read_file(std::string const& path);
 
