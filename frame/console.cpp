@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -55,10 +56,7 @@ constexpr std::string_view clear_sequence = "\x1b[25m\x1b[2J\x1b[H";
 
 }  // namespace
 
-output_error::output_error(int error_number)
-    : std::runtime_error(std::strerror(error_number)), error_number_(error_number)
-{
-}
+output_error::output_error(int error_number) : std::runtime_error(std::strerror(error_number)) {}
 
 char* to_decimal(int value, char* end)
 {
@@ -66,23 +64,12 @@ char* to_decimal(int value, char* end)
     if (value < 0) {
         magnitude = 0U - magnitude;
     }
-    char* p = end;
-    while (magnitude >= 100) {
-        std::uint32_t const pair = magnitude % 100;
-        magnitude /= 100;
-        p -= 2;
-        std::memcpy(p, detail::digit_pairs + std::size_t{2} * pair, 2);
-    }
-    if (magnitude >= 10) {
-        p -= 2;
-        std::memcpy(p, detail::digit_pairs + std::size_t{2} * magnitude, 2);
-    } else {
-        *--p = static_cast<char>('0' + magnitude);
-    }
+    detail::write_digits(magnitude, end);
+    char* begin = end - detail::count_digits(magnitude);
     if (value < 0) {
-        *--p = '-';
+        *--begin = '-';
     }
-    return p;
+    return begin;
 }
 
 void write_all(int fd, char const* data, std::size_t size)
@@ -125,44 +112,48 @@ char* spill(int fd, char* buffer, char const* pos)
     return buffer + rest;
 }
 
-char* put_long_text(int fd, char* buffer, char* pos, std::string_view text)
-{
-    char* const end = buffer + stream_state::buffer_size;
-    while (!text.empty()) {
-        if (pos >= buffer + stream_state::write_size) {
-            pos = spill(fd, buffer, pos);
-        }
-        auto const room = static_cast<std::size_t>(end - pos);
-        std::size_t const part = text.size() < room ? text.size() : room;
-        std::memcpy(pos, text.data(), part);
-        pos += part;
-        text.remove_prefix(part);
-    }
-    return pos;
-}
+namespace {
 
-char* put_spaces(int fd, char* buffer, char* pos, std::int64_t count)
+// Stores `count` bytes in parts as large as the buffer takes, writing out
+// whole blocks between them; `fill(to, part)` stores the next part.
+template <class Fill>
+char* put_in_parts(int fd, char* buffer, char* pos, std::int64_t count, Fill fill)
 {
     char* const end = buffer + stream_state::buffer_size;
     while (count > 0) {
         if (pos >= buffer + stream_state::write_size) {
             pos = spill(fd, buffer, pos);
         }
-        auto const room = static_cast<std::int64_t>(end - pos);
-        std::int64_t const part = count < room ? count : room;
-        std::memset(pos, ' ', static_cast<std::size_t>(part));
+        std::int64_t const part = std::min<std::int64_t>(count, end - pos);
+        fill(pos, static_cast<std::size_t>(part));
         pos += part;
         count -= part;
     }
     return pos;
 }
 
+}  // namespace
+
+char* put_long_text(int fd, char* buffer, char* pos, std::string_view text)
+{
+    return put_in_parts(fd, buffer, pos, static_cast<std::int64_t>(text.size()),
+                        [&text](char* to, std::size_t part) {
+                            std::memcpy(to, text.data(), part);
+                            text.remove_prefix(part);
+                        });
+}
+
+char* put_spaces(int fd, char* buffer, char* pos, std::int64_t count)
+{
+    return put_in_parts(fd, buffer, pos, count,
+                        [](char* to, std::size_t part) { std::memset(to, ' ', part); });
+}
+
 char* put_long_indent(int fd, char* buffer, char* pos, int width, unsigned char item)
 {
-    // max(1, |w|) columns: the item right-aligned in the field for a positive
-    // width, left-aligned for a negative one.
-    std::int64_t const magnitude = width < 0 ? -static_cast<std::int64_t>(width) : width;
-    std::int64_t const pad = magnitude > 1 ? magnitude - 1 : 0;
+    // The item right-aligned in the field for a positive width, left-aligned
+    // for a negative one.
+    std::int64_t const pad = indent_columns(width) - 1;
     if (item == ' ') {
         return put_spaces(fd, buffer, pos, pad + 1);
     }
@@ -204,7 +195,7 @@ void terminal_console::room(std::size_t bytes)
     }
 }
 
-void terminal_console::write_text(std::string_view text)
+void terminal_console::put_text(std::string_view text)
 {
     for (char const ch : text) {
         if (ch == '\n') {
@@ -215,7 +206,7 @@ void terminal_console::write_text(std::string_view text)
     }
 }
 
-void terminal_console::write_number(int value, int width, bool space_after)
+void terminal_console::put_int(int value, int width, bool space_after)
 {
     char digits[16];
     char* const end = digits + sizeof digits;
@@ -230,7 +221,7 @@ void terminal_console::write_number(int value, int width, bool space_after)
     }
 }
 
-void terminal_console::write_code(unsigned char code, int spaces_before)
+void terminal_console::put_code(unsigned char code, int spaces_before)
 {
     put_spaces(spaces_before);
     if (code == '\n') {
@@ -242,16 +233,15 @@ void terminal_console::write_code(unsigned char code, int spaces_before)
     }
 }
 
-void terminal_console::write_indent(int width, unsigned char item)
+void terminal_console::put_indent(int width, unsigned char item)
 {
-    std::int64_t const magnitude = width < 0 ? -static_cast<std::int64_t>(width) : width;
-    std::int64_t const pad = magnitude > 1 ? magnitude - 1 : 0;
+    std::int64_t const pad = detail::indent_columns(width) - 1;
     if (width < 0) {
-        write_code(item, 0);
+        put_code(item, 0);
     }
     put_spaces(pad);
     if (width >= 0) {
-        write_code(item, 0);
+        put_code(item, 0);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -114,5 +115,51 @@ private:
 // The arguments are deduced from the call, not from the format string.
 template <class... Args>
 using format = basic_format<std::type_identity_t<Args>...>;
+
+namespace detail {
+
+// The columns an indent of width w takes: max(1, |w|), where a negative width
+// left-aligns the item and a positive one right-aligns it.
+[[gnu::always_inline]] inline std::int64_t indent_columns(int width)
+{
+    std::int64_t const magnitude = width < 0 ? -static_cast<std::int64_t>(width) : width;
+    return magnitude > 1 ? magnitude : 1;
+}
+
+// Every format of the table comes down to one of four items, which each
+// console writes its own way: put_text(text), put_int(value, width,
+// space_after), put_code(code, spaces_before) and put_indent(width, item).
+struct items {
+    template <class Console, class... Args>
+    [[gnu::always_inline]] static void write(Console& out, format<Args...> fmt, Args const&... args)
+    {
+        if constexpr (sizeof...(Args) == 0) {
+            out.put_text(fmt.text());
+        } else if constexpr (sizeof...(Args) == 1) {
+            // A signed byte (the arch's letter) counts by its signed value.
+            int const value = (static_cast<int>(args), ...);  // NOLINT(bugprone-signed-char-misuse)
+            auto const code = static_cast<unsigned char>(value);
+            switch (fmt.kind()) {
+            case format_kind::d: out.put_int(value, 0, false); break;
+            case format_kind::d2: out.put_int(value, 2, false); break;
+            case format_kind::d3: out.put_int(value, 3, false); break;
+            case format_kind::d5: out.put_int(value, 5, false); break;
+            case format_kind::d_space: out.put_int(value, 0, true); break;
+            case format_kind::c: out.put_code(code, 0); break;
+            case format_kind::c3: out.put_code(code, 2); break;
+            default: break;
+            }
+        } else {
+            auto const& [width, item] = std::tie(args...);
+            if constexpr (one_character_text<std::remove_cvref_t<decltype(item)>>) {
+                out.put_indent(static_cast<int>(width), static_cast<unsigned char>(item[0]));
+            } else {
+                out.put_indent(static_cast<int>(width), static_cast<unsigned char>(item));
+            }
+        }
+    }
+};
+
+}  // namespace detail
 
 }  // namespace frame

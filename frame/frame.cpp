@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -66,11 +65,7 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
         int n = 0;
         bool drawn = true;
         if (prompt != nullptr) {
-            if (terminal) {
-                screen.printf(*prompt);
-            } else {
-                stream_console(stream).printf(*prompt);
-            }
+            draw_on(where, [prompt](auto& out) { out.printf(*prompt); });
             std::optional<std::int16_t> const answer = reader.read_number();
             if (terminal && same_terminal(standard_input, standard_output)) {
                 screen.at_line_start();  // the Enter that ended the typed answer

@@ -50,7 +50,7 @@ int run_fixed(void* figure, figure_function draw);
 // The stream console is made here, in the function that runs the loops, so
 // that its cursor can live in a register.
 template <class Figure, class... N>
-void draw_on(output const& where, Figure& figure, N... n)
+void draw_on(output const& where, Figure&& figure, N... n)
 {
     if (where.screen != nullptr) {
         figure(*where.screen, n...);

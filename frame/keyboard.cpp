@@ -113,7 +113,7 @@ termios quiet_mode(termios mode)
     return mode;
 }
 
-// Raw, for the key wait:
+// Raw, for the key wait, is quiet mode and more; in all:
 //  ECHO    off: the key is not shown;
 //  ICANON  off: a key is delivered at once, not after Enter;
 //  ISIG    off: Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals;
@@ -125,10 +125,9 @@ termios quiet_mode(termios mode)
 // Output processing is left as it is: nothing is written during the wait.
 termios raw_mode(termios mode)
 {
+    mode = quiet_mode(mode);
     mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
+    mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ISIG);
     return mode;
 }
 

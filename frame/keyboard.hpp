@@ -24,8 +24,6 @@ public:
     keyboard& operator=(keyboard const&) = delete;
     ~keyboard();
 
-    [[nodiscard]] bool terminal() const { return terminal_; }
-
     // After the read: discards the rest of the typed line and stops the echo,
     // so that keys typed while the figure is drawn wait for getch unseen.
     void after_read();

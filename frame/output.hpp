@@ -14,10 +14,6 @@ namespace frame {
 class output_error : public std::runtime_error {
 public:
     explicit output_error(int error_number);
-    [[nodiscard]] int error_number() const { return error_number_; }
-
-private:
-    int error_number_;
 };
 
 // Writes all of data, retrying after interruptions and short writes; throws

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <tuple>
 
 #include "frame/format.hpp"
 #include "frame/output.hpp"
@@ -73,6 +72,8 @@ public:
     [[gnu::always_inline]] void printf(format<Args...> fmt, Args const&... args);
 
 private:
+    friend struct detail::items;
+
     static constexpr std::int64_t short_run = 32;
 
     [[gnu::always_inline]] char* reserve()
@@ -96,29 +97,7 @@ private:
 template <class... Args>
 inline void stream_console::printf(format<Args...> fmt, Args const&... args)
 {
-    if constexpr (sizeof...(Args) == 0) {
-        put_text(fmt.text());
-    } else if constexpr (sizeof...(Args) == 1) {
-        // A signed byte (the arch's letter) counts by its signed value.
-        int const value = (static_cast<int>(args), ...);  // NOLINT(bugprone-signed-char-misuse)
-        switch (fmt.kind()) {
-        case format_kind::d: put_int(value, 0, false); break;
-        case format_kind::d2: put_int(value, 2, false); break;
-        case format_kind::d3: put_int(value, 3, false); break;
-        case format_kind::d5: put_int(value, 5, false); break;
-        case format_kind::d_space: put_int(value, 0, true); break;
-        case format_kind::c: put_code(static_cast<unsigned char>(value), 0); break;
-        case format_kind::c3: put_code(static_cast<unsigned char>(value), 2); break;
-        default: break;
-        }
-    } else {
-        auto const& [width, item] = std::tie(args...);
-        if constexpr (detail::one_character_text<std::remove_cvref_t<decltype(item)>>) {
-            put_indent(static_cast<int>(width), static_cast<unsigned char>(item[0]));
-        } else {
-            put_indent(static_cast<int>(width), static_cast<unsigned char>(item));
-        }
-    }
+    detail::items::write(*this, fmt, args...);
 }
 
 inline void stream_console::put_text(std::string_view text)
@@ -186,12 +165,12 @@ inline void stream_console::put_code(unsigned char code, int spaces_before)
 
 inline void stream_console::put_indent(int width, unsigned char item)
 {
-    // max(1, |w|) columns; a short run of blanks is one fixed-size store.
-    std::int64_t const magnitude = width < 0 ? -static_cast<std::int64_t>(width) : width;
-    if (item == ' ' && magnitude <= short_run) {
+    // A short run of blanks is one fixed-size store.
+    std::int64_t const columns = detail::indent_columns(width);
+    if (item == ' ' && columns <= short_run) {
         char* const p = reserve();
         std::memset(p, ' ', short_run);
-        pos_ = p + (magnitude > 1 ? magnitude : 1);
+        pos_ = p + columns;
         return;
     }
     pos_ = detail::put_long_indent(fd_, buffer_, pos_, width, item);

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <tuple>
 
 #include "frame/format.hpp"
 #include "frame/output.hpp"
@@ -46,10 +45,12 @@ public:
     [[nodiscard]] int column() const { return column_; }
 
 private:
-    void write_text(std::string_view text);
-    void write_number(int value, int width, bool space_after);
-    void write_code(unsigned char code, int spaces_before);
-    void write_indent(int width, unsigned char item);
+    friend struct detail::items;
+
+    void put_text(std::string_view text);
+    void put_int(int value, int width, bool space_after);
+    void put_code(unsigned char code, int spaces_before);
+    void put_indent(int width, unsigned char item);
     void flush();
 
     void put_byte(char byte);
@@ -68,29 +69,7 @@ private:
 template <class... Args>
 void terminal_console::printf(format<Args...> fmt, Args const&... args)
 {
-    if constexpr (sizeof...(Args) == 0) {
-        write_text(fmt.text());
-    } else if constexpr (sizeof...(Args) == 1) {
-        // A signed byte (the arch's letter) counts by its signed value.
-        int const value = (static_cast<int>(args), ...);  // NOLINT(bugprone-signed-char-misuse)
-        switch (fmt.kind()) {
-        case format_kind::d: write_number(value, 0, false); break;
-        case format_kind::d2: write_number(value, 2, false); break;
-        case format_kind::d3: write_number(value, 3, false); break;
-        case format_kind::d5: write_number(value, 5, false); break;
-        case format_kind::d_space: write_number(value, 0, true); break;
-        case format_kind::c: write_code(static_cast<unsigned char>(value), 0); break;
-        case format_kind::c3: write_code(static_cast<unsigned char>(value), 2); break;
-        default: break;
-        }
-    } else {
-        auto const& [width, item] = std::tie(args...);
-        if constexpr (detail::one_character_text<std::remove_cvref_t<decltype(item)>>) {
-            write_indent(static_cast<int>(width), static_cast<unsigned char>(item[0]));
-        } else {
-            write_indent(static_cast<int>(width), static_cast<unsigned char>(item));
-        }
-    }
+    detail::items::write(*this, fmt, args...);
     flush();
 }
 
