@@ -5,21 +5,13 @@
 # figure through a pipe.
 #
 #   deb_test.sh BUILD_DIR VERSION PROGRAM...   (CPACK names cpack, if not on PATH)
-set -euo pipefail
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/common.sh"
 
 build=$1
 version=$2
 shift 2
 programs=("$@")
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log" >&2
     echo "FAIL: cpack -G DEB failed" >&2
@@ -95,7 +87,4 @@ cmp -s "$work/expected" "$work/drawn" || {
     diff "$work/expected" "$work/drawn" >&2 || true
 }
 
-if ((failures > 0)); then
-    exit 1
-fi
-echo "$(basename "$deb"): fields, contents and Depends ($computed) right; it draws"
+finish "$(basename "$deb"): fields, contents and Depends ($computed) right; it draws"

@@ -4,19 +4,12 @@
 # passes, and it leaves the rest of the README as it was.
 #
 #   gallery_check_test.sh GALLERY_SCRIPT BIN_DIR README
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
 gallery=$1
 bin_dir=$2
 readme=$3
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 start='<!-- gallery start -->'
 end='<!-- gallery end -->'
 outside() { awk -v s="$start" -v e="$end" '$0 == s { skip = 1 } !skip { print } $0 == e { skip = 0 }' "$1"; }
@@ -49,7 +42,4 @@ if bash "$gallery" --check "$bin_dir" "$work/README.md" >/dev/null 2>&1; then
     fail "the check passes on an altered figure"
 fi
 
-if ((failures > 0)); then
-    exit 1
-fi
-echo "the gallery check fails on an empty or altered gallery and passes once written"
+finish "the gallery check fails on an empty or altered gallery and passes once written"

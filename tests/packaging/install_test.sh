@@ -4,20 +4,12 @@
 # every program's name.
 #
 #   install_test.sh BUILD_DIR PROGRAM...    (CMAKE names cmake, if not on PATH)
-set -euo pipefail
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/common.sh"
 
 build=$1
 shift
 programs=("$@")
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
     cat "$work/install.log" >&2
@@ -55,7 +47,4 @@ shown=$(MANPATH=$man_dir MANWIDTH=80 man -P cat number_rhombus 2>&1) || fail "ma
 grep -q '^FIGURES(6)' <<<"$shown" || fail "man number_rhombus shows no FIGURES(6) page"
 grep -Eq '^ +number_rhombus +"Rows :- "$' <<<"$shown" || fail "man number_rhombus lacks its table row"
 
-if ((failures > 0)); then
-    exit 1
-fi
-echo "installed ${#programs[@]} programs; man finds the page under every name"
+finish "installed ${#programs[@]} programs; man finds the page under every name"

@@ -4,18 +4,12 @@
 # table quotes each program's prompt as the program writes it.
 #
 #   man_page_test.sh MAN_PAGE BIN_DIR PROGRAM...
-set -euo pipefail
-export LC_ALL=C.UTF-8
+source "$(dirname "$0")/common.sh"
 
 page=$1
 bin_dir=$2
 shift 2
 programs=("$@")
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # 1. groff with every warning on says nothing.
 warnings=$(groff -t -man -Tutf8 -ww -z "$page" 2>&1) || fail "groff failed"
@@ -38,8 +32,6 @@ fi
 #    it asks nothing and draws (exit status 0), which the table says as (none).
 #    Rendered in ASCII on wide lines, a row reads: name, spaces, "prompt".
 rendered=$(groff -t -man -Tascii -rcR=1 -rLL=200n -P-c -P-b -P-u "$page" 2>/dev/null)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 for program in "${programs[@]}"; do
     status=0
     "$bin_dir/$program" </dev/null >"$work/prompt" 2>/dev/null || status=$?
@@ -60,7 +52,4 @@ for program in "${programs[@]}"; do
     fi
 done
 
-if ((failures > 0)); then
-    exit 1
-fi
-echo "the manual page renders cleanly and lists all ${#programs[@]} programs and prompts"
+finish "the manual page renders cleanly and lists all ${#programs[@]} programs and prompts"

@@ -1,0 +1,22 @@
+# Sourced by the packaging tests: strict mode, a scratch directory $work that
+# is removed on exit, fail to note a failed check and go on (so that one run
+# reports them all), and finish to end: status 1 after any failure, else the
+# given summary.
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+finish() {
+    if ((failures > 0)); then
+        exit 1
+    fi
+    echo "$1"
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
