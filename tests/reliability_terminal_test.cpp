@@ -7,11 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/process.hpp"
@@ -35,45 +32,11 @@ std::string framed(std::string const& program, std::string const& redirection)
            "exec sleep 600";
 }
 
-// Blocked in a read with the terminal in raw mode: the key wait.
-bool in_key_wait(terminal& term, int pid)
-{
-    std::string const syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
-    std::string const settings_file = term.dir() + "/mode";
-    std::string const command = "stty -a -F " + term.pane_tty() + " > " + settings_file;
-    [[maybe_unused]] int const ignored = std::system(command.c_str());
-    std::string const settings = read_file(settings_file);
-    return syscall.rfind("0 ", 0) == 0 && settings.find("-icanon") != std::string::npos &&
-           settings.find("-isig") != std::string::npos;
-}
-
-// The pid of the pane's child that runs the program (the shell runs stty
-// before it), 0 if none does within the deadline.
-int program_pid(terminal& term, std::string const& program)
-{
-    std::string const children = "/proc/" + std::to_string(term.shell_pid()) + "/task/" +
-                                 std::to_string(term.shell_pid()) + "/children";
-    int found = 0;
-    wait_until([&] {
-        std::istringstream pids(read_file(children));
-        for (int pid = 0; pids >> pid;) {
-            std::error_code error;
-            auto const exe =
-                std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-            if (!error && exe == program_path(program)) {
-                found = pid;
-            }
-        }
-        return found != 0;
-    });
-    return found;
-}
-
 // Standard output goes elsewhere, so no prompt shows: the answer is typed
 // once the program reads standard input (a read of descriptor 0).
 int type_answer(terminal& term, std::string const& program, std::string const& text)
 {
-    int const pid = program_pid(term, program);
+    int const pid = term.program_pid(program_path(program));
     EXPECT_NE(pid, 0) << program << " never started";
     EXPECT_TRUE(wait_until([&] {
         return read_file("/proc/" + std::to_string(pid) + "/syscall").rfind("0 0x0 ", 0) == 0;
@@ -97,7 +60,7 @@ TEST(ReliabilityTerminal, FailedWritesEndWithStatusOneAndTheSettingsRestored)
             terminal term(framed("growing_stack", c.redirection));
             int const pid = type_answer(term, "growing_stack", rows);
             if (rows == "4") {
-                ASSERT_TRUE(wait_until([&] { return in_key_wait(term, pid); })) << c.redirection;
+                ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << c.redirection;
                 term.press("x");
             }
             std::string const where = std::string(c.redirection) + ", " + rows + " rows";
@@ -135,7 +98,7 @@ TEST(ReliabilityTerminal, ALineLongerThanTheBufferIsAllAnswerAndNoKey)
                   "echo done > {dir}/end; exec sleep 600");
     int const pid =
         type_answer(term, "number_pyramid", std::string(700, ' ') + "2" + std::string(700, 'x'));
-    ASSERT_TRUE(wait_until([&] { return in_key_wait(term, pid); }));
+    ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); }));
     EXPECT_EQ(read_file(term.dir() + "/status"), "");
     term.press("q");
     EXPECT_EQ(trimmed(term.wait_for_file("status")), "0");

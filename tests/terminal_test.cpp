@@ -3,10 +3,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/process.hpp"
@@ -32,36 +29,13 @@ std::string framed(std::string const& program, std::string const& launcher = "")
            "exec sleep 600";
 }
 
-// The pane's terminal settings as `stty -a` tells them, seen from outside.
-std::string terminal_settings(terminal& term)
-{
-    std::string const path = term.dir() + "/mode";
-    std::string const command = "stty -a -F " + term.pane_tty() + " > " + path;
-    [[maybe_unused]] int const ignored = std::system(command.c_str());
-    return read_file(path);
-}
-
-bool raw(std::string const& settings)
-{
-    return settings.find("-icanon") != std::string::npos &&
-           settings.find("-isig") != std::string::npos &&
-           settings.find("-echo ") != std::string::npos;
-}
-
-// The program with this pid is blocked in a read with the terminal raw.
-bool in_key_wait(terminal& term, int pid)
-{
-    std::string const syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
-    return syscall.rfind("0 ", 0) == 0 && raw(terminal_settings(term));
-}
-
 // Waits until the program has drawn and sits blocked in its key wait: in a
 // read, with the terminal in raw mode. Returns its pid.
 int wait_for_key_wait(terminal& term)
 {
     int const pid = term.child_pid();
     EXPECT_NE(pid, 0);
-    EXPECT_TRUE(wait_until([&] { return in_key_wait(term, pid); }))
+    EXPECT_TRUE(wait_until([&] { return term.in_key_wait(pid); }))
         << "the program never reached its key wait";
     return pid;
 }
@@ -196,15 +170,9 @@ TEST(Terminal, SuspendRestoresSettingsAndContinueResumesTheWait)
     // starts it.
     terminal term(framed("number_rhombus", FOREGROUND_PATH));
     answer(term, "Rows :-", "3");
-    int const launcher = term.child_pid();
-    int pid = 0;
-    ASSERT_TRUE(wait_until([&] {
-        std::string const children = read_file("/proc/" + std::to_string(launcher) + "/task/" +
-                                               std::to_string(launcher) + "/children");
-        pid = std::atoi(children.c_str());
-        return pid != 0;
-    }));
-    ASSERT_TRUE(wait_until([&] { return in_key_wait(term, pid); }));
+    int const pid = term.program_pid(program_path("number_rhombus"));
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); }));
     ::kill(pid, SIGTSTP);
     // Stopped, with the user's settings back on the terminal.
     ASSERT_TRUE(wait_until([&] {
@@ -212,10 +180,10 @@ TEST(Terminal, SuspendRestoresSettingsAndContinueResumesTheWait)
         auto const state = stat.find(") ");
         return state != std::string::npos && stat[state + 2] == 'T';
     }));
-    EXPECT_FALSE(raw(terminal_settings(term)));
+    EXPECT_FALSE(term.raw());
     ::kill(pid, SIGCONT);
     // Waiting in raw mode again; a key ends it.
-    ASSERT_TRUE(wait_until([&] { return in_key_wait(term, pid); }));
+    ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); }));
     end_with_key(term, "k");
 }
 

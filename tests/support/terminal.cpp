@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -183,6 +184,27 @@ std::string terminal::pane_tty()
     return trimmed(tmux({"display-message", "-p", "-t", "t", "#{pane_tty}"}));
 }
 
+std::string terminal::settings()
+{
+    std::string const path = dir_ + "/settings";
+    std::string const command = "stty -a -F " + pane_tty() + " > " + path;
+    [[maybe_unused]] int const ignored = std::system(command.c_str());
+    return read_file(path);
+}
+
+bool terminal::raw()
+{
+    std::string const now = settings();
+    return now.find("-icanon") != std::string::npos && now.find("-isig") != std::string::npos &&
+           now.find("-echo ") != std::string::npos;
+}
+
+bool terminal::in_key_wait(int pid)
+{
+    std::string const syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
+    return syscall.rfind("0 ", 0) == 0 && raw();
+}
+
 int terminal::shell_pid()
 {
     return std::atoi(tmux({"list-panes", "-t", "t", "-F", "#{pane_pid}"}).c_str());
@@ -204,6 +226,47 @@ int terminal::child_pid(std::chrono::milliseconds limit)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+namespace {
+
+std::vector<int> children_of(int pid)
+{
+    std::istringstream pids(
+        read_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+    std::vector<int> children;
+    for (int child = 0; pids >> child;) {
+        children.push_back(child);
+    }
+    return children;
+}
+
+}  // namespace
+
+int terminal::program_pid(std::string const& path, std::chrono::milliseconds limit)
+{
+    int const shell = shell_pid();
+    int found = 0;
+    wait_until(
+        [&] {
+            std::vector<int> below = children_of(shell);
+            for (std::size_t i = 0, direct = below.size(); i < direct; ++i) {
+                for (int const grandchild : children_of(below[i])) {
+                    below.push_back(grandchild);
+                }
+            }
+            for (int const pid : below) {
+                std::error_code error;
+                auto const exe =
+                    std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+                if (!error && exe == path) {
+                    found = pid;
+                }
+            }
+            return found != 0;
+        },
+        limit);
+    return found;
 }
 
 }  // namespace testing_support

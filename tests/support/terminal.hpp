@@ -42,9 +42,20 @@ public:
     // The pane's terminal device (/dev/pts/N).
     std::string pane_tty();
 
+    // The pane's terminal settings as `stty -a` tells them, seen from outside.
+    std::string settings();
+    // The settings are raw: no line editing, no signals, no echo.
+    bool raw();
+    // The process is blocked in a read with the terminal raw: a key wait.
+    bool in_key_wait(int pid);
+
     // The pid of the pane's shell and of its first child (the program).
     int shell_pid();
     int child_pid(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // The pid of the process below the pane's shell (a child, or a child's
+    // child) that runs the program at `path`; 0 if none does by the deadline.
+    int program_pid(std::string const& path,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 private:
     std::string tmux(std::vector<std::string> const& args);
