@@ -27,34 +27,31 @@ std::string program_line(figure const& f, std::string const& message)
     return std::string(f.program) + ": " + message + "\n";
 }
 
-TEST(ReliabilityFaults, FullStandardOutputStopsTheDrawingWithStatusOne)
+TEST(ReliabilityFaults, FailedWritesStopTheDrawingWithStatusOne)
 {
-    for (auto const& f : reliability::figures()) {
-        for (count const n : {count{4}, large_count(f)}) {
-            run_options options;
-            options.input = std::to_string(n) + "\n";
-            options.output_file = "/dev/full";
-            options.timeout_seconds = 60;
-            auto const result = run_program(f.program, options);
-            EXPECT_EQ(result.exit_code, 1) << f.program << " " << n;
-            EXPECT_EQ(result.err, program_line(f, "write error: No space left on device"))
-                << f.program << " " << n;
-        }
-    }
-}
-
-TEST(ReliabilityFaults, ClosedStandardOutputEndsWithStatusOne)
-{
-    for (auto const& f : reliability::figures()) {
-        for (count const n : {count{4}, large_count(f)}) {
-            run_options options;
-            options.input = std::to_string(n) + "\n";
-            options.close_output = true;
-            options.timeout_seconds = 60;
-            auto const result = run_program(f.program, options);
-            EXPECT_EQ(result.exit_code, 1) << f.program << " " << n;
-            EXPECT_EQ(result.err, program_line(f, "write error: Bad file descriptor"))
-                << f.program << " " << n;
+    // Standard output a full device, or closed: at 4 rows the write at the
+    // end fails, at a large count one in the middle of the drawing.
+    struct output_case {
+        char const* output_file;
+        bool close_output;
+        char const* message;
+    };
+    output_case const cases[] = {
+        {"/dev/full", false, "write error: No space left on device"},
+        {"", true, "write error: Bad file descriptor"},
+    };
+    for (auto const& c : cases) {
+        for (auto const& f : reliability::figures()) {
+            for (count const n : {count{4}, large_count(f)}) {
+                run_options options;
+                options.input = std::to_string(n) + "\n";
+                options.output_file = c.output_file;
+                options.close_output = c.close_output;
+                options.timeout_seconds = 60;
+                auto const result = run_program(f.program, options);
+                EXPECT_EQ(result.exit_code, 1) << f.program << " " << n << " " << c.message;
+                EXPECT_EQ(result.err, program_line(f, c.message)) << f.program << " " << n;
+            }
         }
     }
 }
