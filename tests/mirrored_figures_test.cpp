@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "mirrored_model.hpp"
 #include "support/process.hpp"
 
 namespace {
+
+using testing_model::mirrored_row;
 
 using testing_support::run_program;
 
@@ -27,22 +30,6 @@ std::vector<std::string> rows_after(std::string const& out, std::string const& p
     }
     EXPECT_EQ(start, rest.size()) << "output ends without a line break";
     return rows;
-}
-
-// The mirrored number row of half-width m, built from its definition.
-std::string mirrored_row(int m)
-{
-    int const width = 40 - 3 * m;
-    std::string row(static_cast<std::size_t>(width == 0 ? 1 : (width < 0 ? -width : width)), ' ');
-    for (int v = m; v >= 1; --v) {
-        std::string cell = std::to_string(v);
-        row += std::string(cell.size() < 3 ? 3 - cell.size() : 0, ' ') + cell;
-    }
-    for (int v = 2; v <= m; ++v) {
-        std::string cell = std::to_string(v);
-        row += std::string(cell.size() < 3 ? 3 - cell.size() : 0, ' ') + cell;
-    }
-    return row;
 }
 
 struct program_case {

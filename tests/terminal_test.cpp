@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "mirrored_model.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
 
 namespace {
+
+using testing_model::mirrored_row;
 
 using testing_support::program_path;
 using testing_support::read_file;
@@ -46,19 +49,6 @@ void answer(terminal& term, std::string const& prompt, std::string const& text)
     ASSERT_TRUE(term.wait_for([&](lines const& s) { return !s.empty() && s[0] == prompt; }));
     term.type(text);
     term.press("Enter");
-}
-
-// The mirrored row of half-width m as the figures define it.
-std::string mirrored_row(int m)
-{
-    int const width = 40 - 3 * m;
-    std::string row(static_cast<std::size_t>(std::max(1, std::abs(width))), ' ');
-    for (int k = 1; k <= 2 * m - 1; ++k) {
-        int const v = k <= m ? m - k + 1 : k - m + 1;
-        std::string const digits = std::to_string(v);
-        row += std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits;
-    }
-    return row;
 }
 
 // How an 80-column screen shows a row: 80 columns to a line, the blanks at
