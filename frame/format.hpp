@@ -3,8 +3,8 @@
 // The figures write through a small, closed set of printf formats. A format
 // string is checked while the program is compiled: a format outside the set,
 // or arguments whose number or types do not fit it, make the call fail to
-// compile. What survives to run time is a tag saying which format it was, so
-// nothing is parsed while the program runs.
+// compile. What survives to run time is the format's row of the table (what
+// it writes, and in which field), so nothing is parsed while the program runs.
 #pragma once
 
 #include <concepts>
@@ -16,19 +16,59 @@
 
 namespace frame {
 
-// The formats the console understands.
-enum class format_kind {
-    text,      // literal text, no argument; "\n" ends the line
-    d,         // "%d"   an integer in decimal
-    d2,        // "%2d"  right-aligned in 2 columns, widened when longer
-    d3,        // "%3d"  right-aligned in 3 columns, widened when longer
-    d5,        // "%5d"  right-aligned in 5 columns, widened when longer
-    d_space,   // "%d "  an integer, then one space
-    c,         // "%c"   the character of the argument's low 8 bits
-    c3,        // "%3c"  two spaces, then that character
-    indent_s,  // "%*s"  width, then a one-character text: max(1, |w|) columns
-    indent_c,  // "%*c"  width, then a character code: max(1, |w|) columns
+// What a format writes, as the consoles need it: every format of the table
+// comes down to one of four items.
+enum class item {
+    text,    // literal text, no argument; "\n" ends the line
+    number,  // an integer in decimal, right-aligned in a field, maybe a space after
+    code,    // the character of the argument's low 8 bits, after some blanks
+    indent,  // width, then one character: max(1, |w|) columns
 };
+
+struct format_spec {
+    item what = item::text;
+    std::size_t arguments = 0;
+    int width = 0;               // number: the field (0: as long as the text)
+    bool space_after = false;    // number: one space follows it
+    int blanks_before = 0;       // code: blanks written ahead of the character
+    bool text_argument = false;  // indent: the character comes as a string
+};
+
+// The closed table of formats with arguments; any other format must be
+// literal text. A new format is one row here.
+struct format_row {
+    std::string_view text;
+    format_spec spec;
+};
+
+inline constexpr format_row format_table[] = {
+    {"%d", {.what = item::number, .arguments = 1}},
+    {"%2d", {.what = item::number, .arguments = 1, .width = 2}},
+    {"%3d", {.what = item::number, .arguments = 1, .width = 3}},
+    {"%5d", {.what = item::number, .arguments = 1, .width = 5}},
+    {"%d ", {.what = item::number, .arguments = 1, .space_after = true}},
+    {"%c", {.what = item::code, .arguments = 1}},
+    {"%3c", {.what = item::code, .arguments = 1, .blanks_before = 2}},
+    {"%*s", {.what = item::indent, .arguments = 2, .text_argument = true}},
+    {"%*c", {.what = item::indent, .arguments = 2}},
+};
+
+// The widest number field and the most blanks before a code, which the
+// consoles' fixed-size stores rely on.
+inline constexpr int widest_number_field = [] {
+    int widest = 0;
+    for (format_row const& row : format_table) {
+        widest = row.spec.width > widest ? row.spec.width : widest;
+    }
+    return widest;
+}();
+inline constexpr int most_blanks_before_code = [] {
+    int most = 0;
+    for (format_row const& row : format_table) {
+        most = row.spec.blanks_before > most ? row.spec.blanks_before : most;
+    }
+    return most;
+}();
 
 namespace detail {
 
@@ -56,40 +96,43 @@ constexpr bool printable_text(std::string_view s)
     return true;
 }
 
+// Whether the arguments' types fit a row of the table: integers, and for an
+// indent a width followed by the character as a string or as a code.
 template <class... Args>
-constexpr format_kind classify(std::string_view s)
+constexpr bool arguments_fit(format_spec const& spec)
 {
-    constexpr std::size_t count = sizeof...(Args);
-    if constexpr (count == 0) {
+    if (spec.arguments != sizeof...(Args)) {
+        return false;
+    }
+    if constexpr (sizeof...(Args) == 1) {
+        return (integer_argument<Args> && ...);
+    } else if constexpr (sizeof...(Args) == 2) {
+        using width = std::tuple_element_t<0, std::tuple<Args...>>;
+        using character = std::tuple_element_t<1, std::tuple<Args...>>;
+        return integer_argument<width> &&
+               (spec.text_argument ? one_character_text<character> : integer_argument<character>);
+    } else {
+        return false;
+    }
+}
+
+template <class... Args>
+constexpr format_spec classify(std::string_view s)
+{
+    if constexpr (sizeof...(Args) == 0) {
         if (!printable_text(s)) {
             format_error_not_in_the_table_or_arguments_do_not_fit();
         }
-        return format_kind::text;
-    } else if constexpr (count == 1) {
-        if constexpr (!(integer_argument<Args> && ...)) {
-            format_error_not_in_the_table_or_arguments_do_not_fit();
-        }
-        if (s == "%d") return format_kind::d;
-        if (s == "%2d") return format_kind::d2;
-        if (s == "%3d") return format_kind::d3;
-        if (s == "%5d") return format_kind::d5;
-        if (s == "%d ") return format_kind::d_space;
-        if (s == "%c") return format_kind::c;
-        if (s == "%3c") return format_kind::c3;
-        format_error_not_in_the_table_or_arguments_do_not_fit();
-    } else if constexpr (count == 2) {
-        using width = std::tuple_element_t<0, std::tuple<Args...>>;
-        using item = std::tuple_element_t<1, std::tuple<Args...>>;
-        if constexpr (!integer_argument<width>) {
-            format_error_not_in_the_table_or_arguments_do_not_fit();
-        }
-        if (s == "%*s" && one_character_text<item>) return format_kind::indent_s;
-        if (s == "%*c" && integer_argument<item>) return format_kind::indent_c;
-        format_error_not_in_the_table_or_arguments_do_not_fit();
+        return format_spec{};
     } else {
+        for (format_row const& row : format_table) {
+            if (row.text == s && arguments_fit<Args...>(row.spec)) {
+                return row.spec;
+            }
+        }
         format_error_not_in_the_table_or_arguments_do_not_fit();
+        return format_spec{};
     }
-    return format_kind::text;
 }
 
 }  // namespace detail
@@ -100,16 +143,16 @@ class basic_format {
 public:
     template <std::size_t N>
     consteval basic_format(char const (&s)[N])  // NOLINT(google-explicit-constructor)
-        : text_(s, N - 1), kind_(detail::classify<Args...>(text_))
+        : text_(s, N - 1), spec_(detail::classify<Args...>(text_))
     {
     }
 
-    [[nodiscard]] constexpr format_kind kind() const { return kind_; }
+    [[nodiscard]] constexpr format_spec const& spec() const { return spec_; }
     [[nodiscard]] constexpr std::string_view text() const { return text_; }
 
 private:
     std::string_view text_;
-    format_kind kind_;
+    format_spec spec_;
 };
 
 // The arguments are deduced from the call, not from the format string.
@@ -138,23 +181,18 @@ struct items {
         } else if constexpr (sizeof...(Args) == 1) {
             // A signed byte (the arch's letter) counts by its signed value.
             int const value = (static_cast<int>(args), ...);  // NOLINT(bugprone-signed-char-misuse)
-            auto const code = static_cast<unsigned char>(value);
-            switch (fmt.kind()) {
-            case format_kind::d: out.put_int(value, 0, false); break;
-            case format_kind::d2: out.put_int(value, 2, false); break;
-            case format_kind::d3: out.put_int(value, 3, false); break;
-            case format_kind::d5: out.put_int(value, 5, false); break;
-            case format_kind::d_space: out.put_int(value, 0, true); break;
-            case format_kind::c: out.put_code(code, 0); break;
-            case format_kind::c3: out.put_code(code, 2); break;
-            default: break;
+            format_spec const& spec = fmt.spec();
+            if (spec.what == item::number) {
+                out.put_int(value, spec.width, spec.space_after);
+            } else {
+                out.put_code(static_cast<unsigned char>(value), spec.blanks_before);
             }
         } else {
-            auto const& [width, item] = std::tie(args...);
-            if constexpr (one_character_text<std::remove_cvref_t<decltype(item)>>) {
-                out.put_indent(static_cast<int>(width), static_cast<unsigned char>(item[0]));
+            auto const& [width, character] = std::tie(args...);
+            if constexpr (one_character_text<std::remove_cvref_t<decltype(character)>>) {
+                out.put_indent(static_cast<int>(width), static_cast<unsigned char>(character[0]));
             } else {
-                out.put_indent(static_cast<int>(width), static_cast<unsigned char>(item));
+                out.put_indent(static_cast<int>(width), static_cast<unsigned char>(character));
             }
         }
     }

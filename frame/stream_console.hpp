@@ -76,6 +76,15 @@ private:
 
     static constexpr std::int64_t short_run = 32;
 
+    // The items below store a fixed number of bytes at the cursor without
+    // checking each one; the buffer's slack behind the write mark holds them.
+    static_assert(short_run <= static_cast<std::int64_t>(stream_state::slack),
+                  "a short run of blanks is one store into the slack");
+    static_assert(widest_number_field <= 8, "one 8-byte store of blanks pads any number field");
+    static_assert(most_blanks_before_code <= 2, "one 2-byte store of blanks goes before a code");
+    static_assert(widest_number_field + 12 <= static_cast<int>(stream_state::slack),
+                  "a padded number, sign, ten digits and a space fit in the slack");
+
     [[gnu::always_inline]] char* reserve()
     {
         if (pos_ >= buffer_ + write_size) [[unlikely]] {
@@ -114,7 +123,7 @@ inline void stream_console::put_text(std::string_view text)
 inline void stream_console::put_int(int value, int width, bool space_after)
 {
     char* p = reserve();
-    // Widths are at most 5: one 8-byte store of blanks covers any padding.
+    // One 8-byte store of blanks covers any padding (asserted above).
     std::memcpy(p, "        ", 8);
     if (static_cast<unsigned>(value) < detail::small_number_count) [[likely]] {
         detail::small_number const& text = detail::small_numbers[static_cast<unsigned>(value)];

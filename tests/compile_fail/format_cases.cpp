@@ -39,6 +39,9 @@ void use(Console& out, int i, signed char ch)
 #ifdef CASE_indent_text_not_one_character
     out.printf("%*s", i, "ab");
 #endif
+#ifdef CASE_indent_code_given_as_text
+    out.printf("%*c", i, " ");
+#endif
 #ifdef CASE_indent_width_not_integer
     out.printf("%*s", " ", " ");
 #endif
