@@ -42,29 +42,38 @@ inline figure mirrored(std::string_view program, std::string_view prompt, count 
                        testing_model::order order, testing_model::cell_text cell,
                        count (*cell_bytes)(count))
 {
-    return {program, prompt, from, to,
-            [=](count n) { return testing_model::mirrored_figure(order, cell, static_cast<int>(n)); },
-            [=](count n) {
-                return testing_model::mirrored_figure_bytes(order, cell_bytes, static_cast<int>(n));
-            }};
+    return {
+        program,
+        prompt,
+        from,
+        to,
+        [=](count n) { return testing_model::mirrored_figure(order, cell, static_cast<int>(n)); },
+        [=](count n) {
+            return testing_model::mirrored_figure_bytes(order, cell_bytes, static_cast<int>(n));
+        }};
 }
 
 // The five letter figures.
 inline figure letter(std::string_view program, std::string_view prompt, count from, count to)
 {
     auto const& model = letter_model::program_named(program);
-    return {program, prompt, from, to,
-            [&model](count n) { return letter_model::figure(model, static_cast<int>(n)); },
-            [&model](count n) {
-                return static_cast<count>(model.figure_size(static_cast<int>(n)));
-            }};
+    return {
+        program,
+        prompt,
+        from,
+        to,
+        [&model](count n) { return letter_model::figure(model, static_cast<int>(n)); },
+        [&model](count n) { return static_cast<count>(model.figure_size(static_cast<int>(n))); }};
 }
 
 // The fourteen number triangles.
 inline figure triangle(std::string_view program, std::string_view prompt, count from, count to)
 {
     auto const& model = triangle_model::figure_of(program);
-    return {program, prompt, from, to,
+    return {program,
+            prompt,
+            from,
+            to,
             [&model](count n) { return triangle_model::render_rows(model, n); },
             [&model](count n) { return static_cast<count>(triangle_model::rows_size(model, n)); }};
 }
@@ -88,8 +97,8 @@ inline std::vector<figure> const& figures()
                  testing_model::number_cell, testing_model::number_cells),
         mirrored("hollow_rhombus", "enter the row number....", -16383, 10936, order::rhombus,
                  testing_model::hollow_cell, testing_model::hollow_cells),
-        mirrored("star_rhombus", "Rows: -", -16383, 10936, order::rhombus,
-                 testing_model::star_cell, testing_model::star_cells),
+        mirrored("star_rhombus", "Rows: -", -16383, 10936, order::rhombus, testing_model::star_cell,
+                 testing_model::star_cells),
         letter("letter_arch", "Rows :- ", -32768, 5462),
         letter("letter_arch1", "enter row number.....", -32768, 5462),
         letter("letter_funnel", "enter the row numbers.", -32768, 32702),

@@ -51,10 +51,9 @@ TEST(FigureTable, HasOneRowForEveryFigureTheBuildMakes)
 // Small counts; where indents turn (13 to 16, 26 to 28, 39 to 44); where
 // values reach two, three and four digits (9 to 12, 99 to 101, 141 and 142,
 // 1000); where letter codes pass Z, 127 and 255; 0 and negative counts.
-std::vector<count> const model_counts = {-32768, -2, -1, 0,  1,   2,   3,   4,   5,   9,
-                                         10,     11, 12, 13, 14,  15,  16,  26,  27,  28,
-                                         39,     40, 41, 42, 43,  44,  63,  64,  97,  99,
-                                         100,    101, 141, 142, 192, 193, 255, 256, 1000};
+std::vector<count> const model_counts = {
+    -32768, -2, -1, 0,  1,  2,  3,  4,  5,  9,  10,  11,  12,  13,  14,  15,  16,  26,  27,  28,
+    39,     40, 41, 42, 43, 44, 63, 64, 97, 99, 100, 101, 141, 142, 192, 193, 255, 256, 1000};
 
 class FigureRows : public testing::TestWithParam<figure> {};
 

@@ -28,7 +28,10 @@ inline count decimal_length(count v)
 // writes one, and a negative width writes |w|.
 inline count indent_width(count w) { return std::max<count>(1, w < 0 ? -w : w); }
 
-inline std::string indent(count w) { return std::string(static_cast<std::size_t>(indent_width(w)), ' '); }
+inline std::string indent(count w)
+{
+    return std::string(static_cast<std::size_t>(indent_width(w)), ' ');
+}
 
 // v right-aligned in a field of `width` columns, which a longer value widens.
 inline std::string field(count v, count width)

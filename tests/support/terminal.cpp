@@ -134,7 +134,11 @@ std::string launch_command(launch const& how)
     for (auto const& argument : how.arguments) {
         add(quoted(argument));
     }
-    add(how.redirections + ";");
+    if (!how.redirections.empty()) {
+        add(how.redirections);
+    }
+    command.back() = ';';
+    add("");
     add("echo $? > {dir}/status;");
     if (how.settings) {
         add("stty -g > {dir}/after;");
