@@ -4,15 +4,19 @@
 // where rows fill or pass the 80th column and where the screen is cleared.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "decorated_model.hpp"
+#include "figure_table.hpp"
+#include "mirrored_model.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
 
 namespace {
 
+using decorated_model::heading;
+using figure_table::prompt_of;
 using testing_support::run_program;
 
 // The lines written after `prefix`; every line must end in a line break.
@@ -50,53 +54,25 @@ testing::AssertionResult same_lines(std::vector<std::string> const& actual,
 
 // ---- The two rhombuses ----------------------------------------------------
 
-std::string number_cell(int v)
+// The rhombus for n: half-widths 1 to n and back to 1, the cells of each
+// shown by the figure's rule.
+std::vector<std::string> rhombus(int n, testing_model::cell_text cell)
 {
-    std::string const text = std::to_string(v);
-    return std::string(text.size() < 3 ? 3 - text.size() : 0, ' ') + text;
-}
-
-// How a cell of value v looks in a row of half-width h (centre: the middle cell).
-using cell_rule = std::function<std::string(int h, int v, bool centre)>;
-
-std::string hollow_cell(int h, int v, bool centre)
-{
-    return v == h || centre ? number_cell(v) : "   ";
-}
-
-std::string star_cell(int, int v, bool) { return v % 2 == 1 ? number_cell(v) : "  *"; }
-
-// The rhombus for n: half-widths 1 to n and back to 1, each row an indent of
-// max(1, |40 - 3h|) spaces and the cells of h, ..., 2, 1, 2, ..., h.
-std::vector<std::string> rhombus(int n, cell_rule const& rule)
-{
-    std::vector<int> half_widths;
-    for (int h = 1; h <= n; ++h)
-        half_widths.push_back(h);
-    for (int h = n - 1; h >= 1; --h)
-        half_widths.push_back(h);
     std::vector<std::string> rows;
-    for (int const h : half_widths) {
-        int const width = 40 - 3 * h;
-        std::string row(static_cast<std::size_t>(width < -1 ? -width : width > 1 ? width : 1), ' ');
-        for (int p = 0; p < 2 * h - 1; ++p) {
-            int const v = p < h ? h - p : p - h + 2;
-            row += rule(h, v, p == h - 1);
-        }
-        rows.push_back(row);
+    for (int const m : testing_model::half_widths(testing_model::order::rhombus, n)) {
+        rows.push_back(testing_model::mirrored_row(m, cell));
     }
     return rows;
 }
 
 struct rhombus_program {
     char const* name;
-    char const* prompt;
-    cell_rule rule;
+    testing_model::cell_text rule;
 };
 
 rhombus_program const rhombuses[] = {
-    {"hollow_rhombus", "enter the row number....", hollow_cell},
-    {"star_rhombus", "Rows: -", star_cell},
+    {"hollow_rhombus", testing_model::hollow_cell},
+    {"star_rhombus", testing_model::star_cell},
 };
 
 TEST(DecoratedRhombus, WorkedExamplesForFourRows)
@@ -116,7 +92,7 @@ TEST(DecoratedRhombus, WorkedExamplesForFourRows)
         auto const result = run_program(rhombuses[p].name, "4\n");
         EXPECT_EQ(result.exit_code, 0) << rhombuses[p].name;
         EXPECT_EQ(result.err, "") << rhombuses[p].name;
-        EXPECT_TRUE(same_lines(lines_after(result.out, rhombuses[p].prompt), expected[p]))
+        EXPECT_TRUE(same_lines(lines_after(result.out, prompt_of(rhombuses[p].name)), expected[p]))
             << rhombuses[p].name;
     }
 }
@@ -131,7 +107,7 @@ TEST(DecoratedRhombus, RowsFollowTheModel)
         for (auto const& p : rhombuses) {
             auto const result = run_program(p.name, std::to_string(n) + "\n");
             ASSERT_EQ(result.exit_code, 0) << p.name << " " << n;
-            EXPECT_TRUE(same_lines(lines_after(result.out, p.prompt), rhombus(n, p.rule)))
+            EXPECT_TRUE(same_lines(lines_after(result.out, prompt_of(p.name)), rhombus(n, p.rule)))
                 << p.name << " " << n;
         }
     }
@@ -141,13 +117,14 @@ TEST(DecoratedRhombus, ThreeDigitValuesTouchTheCellBefore)
 {
     // Rows 100 and 101 (half-widths 100 and 101) of the rhombus for 101.
     auto const hollow =
-        lines_after(run_program("hollow_rhombus", "101\n").out, "enter the row number....");
+        lines_after(run_program("hollow_rhombus", "101\n").out, prompt_of("hollow_rhombus"));
     ASSERT_EQ(hollow.size(), 201U);
     std::size_t const blank_cells = 3 * std::size_t{99};
     EXPECT_EQ(hollow[100], std::string(263, ' ') + "101" + std::string(blank_cells, ' ') + "  1" +
                                std::string(blank_cells, ' ') + "101");
     EXPECT_EQ(hollow[99].substr(hollow[99].size() - 6), "   100");
-    auto const star = lines_after(run_program("star_rhombus", "101\n").out, "Rows: -");
+    auto const star =
+        lines_after(run_program("star_rhombus", "101\n").out, prompt_of("star_rhombus"));
     ASSERT_EQ(star.size(), 201U);
     EXPECT_EQ(star[100].substr(0, 269), std::string(263, ' ') + "101  *");
     EXPECT_EQ(star[100].substr(star[100].size() - 9), " 99  *101");
@@ -159,59 +136,20 @@ TEST(DecoratedRhombus, NoRowsForZeroOrNegativeCounts)
         for (char const* answer : {"0\n", "-1\n", "-16383\n"}) {
             auto const result = run_program(p.name, answer);
             EXPECT_EQ(result.exit_code, 0) << p.name << " " << answer;
-            EXPECT_EQ(result.out, p.prompt) << p.name << " " << answer;
+            EXPECT_EQ(result.out, prompt_of(p.name)) << p.name << " " << answer;
         }
     }
 }
 
 // ---- The binary triangles -------------------------------------------------
 
-std::string const heading = "SECOND METHOD :- ";
-
-// Row i of binary_wedge: first cell 1 for even i, 0 for odd i; a last cell of
-// 0 when there are two cells or more; 1 between.
-std::string wedge_row(int i)
-{
-    std::string row = i % 2 == 0 ? "1 " : "0 ";
-    for (int c = 2; c <= i; ++c) {
-        row += c == i ? "0 " : "1 ";
-    }
-    return row;
-}
-
-// A row of binary_stack with i cells: 1, 0, 1, 0, ...
-std::string stack_row(int i)
-{
-    std::string row;
-    for (int c = 1; c <= i; ++c) {
-        row += c % 2 == 1 ? "1 " : "0 ";
-    }
-    return row;
-}
-
 // The lines below the answer: the heading, an empty line, then the rows.
 std::vector<std::string> binary_figure(std::string const& program, int n)
 {
-    std::vector<std::string> lines = {heading, ""};
-    if (program == "binary_wedge") {
-        for (int i = 1; i <= n; ++i)
-            lines.push_back(wedge_row(i));
-    } else {
-        for (int i = n; i >= 1; --i)
-            lines.push_back(stack_row(i));
-    }
-    return lines;
+    return decorated_model::binary_lines(program == "binary_wedge", n);
 }
 
-struct binary_program {
-    char const* name;
-    char const* prompt;
-};
-
-binary_program const binaries[] = {
-    {"binary_wedge", "enter your no. :- "},
-    {"binary_stack", "Enter No.of Rows: "},
-};
+char const* const binaries[] = {"binary_wedge", "binary_stack"};
 
 TEST(DecoratedBinary, WorkedExamplesAndSmallCounts)
 {
@@ -229,8 +167,7 @@ TEST(DecoratedBinary, WorkedExamplesAndSmallCounts)
         {"binary_stack", "2\n", {heading, "", "1 0 ", "1 "}},
     };
     for (auto const& e : examples) {
-        std::string expected =
-            e.program == std::string("binary_wedge") ? binaries[0].prompt : binaries[1].prompt;
+        std::string expected = prompt_of(e.program);
         for (auto const& line : e.lines) {
             expected += line + "\n";
         }
@@ -245,22 +182,23 @@ TEST(DecoratedBinary, RowsFollowTheModel)
 {
     // 0 and below: the heading and the empty line only.
     for (int const n : {-32768, -1, 0, 3, 41, 1000}) {
-        for (auto const& p : binaries) {
-            auto const result = run_program(p.name, std::to_string(n) + "\n");
-            ASSERT_EQ(result.exit_code, 0) << p.name << " " << n;
-            EXPECT_TRUE(same_lines(lines_after(result.out, p.prompt), binary_figure(p.name, n)))
-                << p.name << " " << n;
+        for (char const* program : binaries) {
+            auto const result = run_program(program, std::to_string(n) + "\n");
+            ASSERT_EQ(result.exit_code, 0) << program << " " << n;
+            EXPECT_TRUE(
+                same_lines(lines_after(result.out, prompt_of(program)), binary_figure(program, n)))
+                << program << " " << n;
         }
     }
 }
 
 TEST(DecoratedBinary, NoHeadingWithoutARowCount)
 {
-    for (auto const& p : binaries) {
+    for (char const* program : binaries) {
         for (char const* answer : {"", "abc\n", "- 5\n"}) {
-            auto const result = run_program(p.name, answer);
-            EXPECT_EQ(result.exit_code, 1) << p.name << " [" << answer << "]";
-            EXPECT_EQ(result.out, p.prompt) << p.name << " [" << answer << "]";
+            auto const result = run_program(program, answer);
+            EXPECT_EQ(result.exit_code, 1) << program << " [" << answer << "]";
+            EXPECT_EQ(result.out, prompt_of(program)) << program << " [" << answer << "]";
         }
     }
 }
@@ -287,26 +225,19 @@ std::vector<std::string> on_screen(std::vector<std::string> const& lines)
     return screen;
 }
 
-std::string command_for(char const* program)
-{
-    return "'" + testing_support::program_path(program) +
-           "'; echo $? > {dir}/status; exec sleep 600";
-}
-
 TEST(DecoratedBinary, RowsOfFortyAndFortyOneCellsOnTheTerminal)
 {
     // A pane tall enough to hold the whole figure for 41 rows (46 lines).
-    for (auto const& p : binaries) {
-        testing_support::terminal term(command_for(p.name), 80, 50);
-        std::string prompt = p.prompt;
-        prompt.pop_back();  // the screen drops the trailing blank
+    for (char const* program : binaries) {
+        testing_support::terminal term(testing_support::launch{.program = program}, 80, 50);
+        std::string const prompt = figure_table::prompt_on_screen(program);
         ASSERT_TRUE(term.wait_for([&](auto const& s) { return !s.empty() && s[0] == prompt; }))
             << term.screen_text();
         term.type("41");
         term.press("Enter");
 
-        std::vector<std::string> written = {std::string(p.prompt) + "41"};
-        for (auto const& line : binary_figure(p.name, 41)) {
+        std::vector<std::string> written = {prompt_of(program) + "41"};
+        for (auto const& line : binary_figure(program, 41)) {
             written.push_back(line);
         }
         std::vector<std::string> expected = on_screen(written);
@@ -315,15 +246,13 @@ TEST(DecoratedBinary, RowsOfFortyAndFortyOneCellsOnTheTerminal)
         EXPECT_TRUE(drawn) << term.screen_text();
 
         term.press("x");
-        EXPECT_EQ(testing_support::trimmed(term.wait_for_file("status")), "0") << p.name;
+        EXPECT_EQ(testing_support::trimmed(term.wait_for_file("status")), "0") << program;
     }
 }
 
 // ---- The starred wedge ------------------------------------------------------
 
-std::vector<std::string> const wedge = {
-    "     *", "    2 *", "   3 3 *", "  4 4 4 *", " * 5 5 5 *",
-};
+std::vector<std::string> const& wedge = decorated_model::starred_wedge_rows;
 
 TEST(DecoratedStarredWedge, SameFiveRowsWhateverStandardInputHolds)
 {
@@ -348,8 +277,8 @@ TEST(DecoratedStarredWedge, SameFiveRowsWhateverStandardInputHolds)
 TEST(DecoratedStarredWedge, DrawnAtTheTopOfAClearedScreen)
 {
     // Lines written before the program starts must be gone once it has drawn.
-    testing_support::terminal term("for k in 1 2 3 4 5 6 7 8; do echo junk $k; done; " +
-                                   command_for("starred_wedge"));
+    testing_support::terminal term(testing_support::launch{
+        .program = "starred_wedge", .first = "for k in 1 2 3 4 5 6 7 8; do echo junk $k; done"});
     std::vector<std::string> expected = wedge;
     expected.resize(25);
     EXPECT_TRUE(term.wait_for([&](auto const& s) { return s == expected; })) << term.screen_text();

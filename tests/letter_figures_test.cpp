@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "figure_table.hpp"
 #include "letter_model.hpp"
 #include "support/process.hpp"
 
 namespace {
 
+using figure_table::prompt_of;
 using letter_model::figure;
 using letter_model::letter_program;
 using letter_model::program_named;
@@ -69,7 +71,7 @@ TEST(LetterFigures, WorkedExamplesForFourRows)
         auto const result = run_program(e.program, "4\n");
         EXPECT_EQ(result.exit_code, 0) << e.program;
         EXPECT_EQ(result.err, "") << e.program;
-        EXPECT_EQ(result.out, program_named(e.program).prompt + e.rows) << e.program;
+        EXPECT_EQ(result.out, prompt_of(e.program) + e.rows) << e.program;
     }
 }
 
@@ -95,15 +97,14 @@ TEST(LetterFigures, OneTwoAndNoRows)
     for (auto const& c : cases) {
         auto const result = run_program(c.program, c.answer);
         EXPECT_EQ(result.exit_code, 0) << c.program << " " << c.answer;
-        EXPECT_EQ(result.out, program_named(c.program).prompt + c.rows)
-            << c.program << " " << c.answer;
+        EXPECT_EQ(result.out, prompt_of(c.program) + c.rows) << c.program << " " << c.answer;
     }
     // 0, negative counts, and 65536 (read as 0): the prompt and nothing else.
     for (auto const& p : letter_model::programs) {
         for (char const* answer : {"0\n", "-1\n", "-32768\n", "65536\n"}) {
             auto const result = run_program(p.name, answer);
             EXPECT_EQ(result.exit_code, 0) << p.name << " " << answer;
-            EXPECT_EQ(result.out, p.prompt) << p.name << " " << answer;
+            EXPECT_EQ(result.out, prompt_of(p.name)) << p.name << " " << answer;
         }
     }
 }
@@ -138,11 +139,11 @@ TEST(LetterFigures, CodesPastZAnd127And255AreTheLowEightBits)
          "  \xFE  \xFF  \x00  \x01  \x01  \x00  \xFF  \xFE"s},
     };
     for (auto const& c : cases) {
-        letter_program const& p = program_named(c.program);
+        std::size_t const prompt_size = prompt_of(c.program).size();
         auto const result = run_program(c.program, std::to_string(c.n) + "\n");
-        ASSERT_GE(result.out.size(), p.prompt.size() + c.row_size) << c.program << " " << c.n;
+        ASSERT_GE(result.out.size(), prompt_size + c.row_size) << c.program << " " << c.n;
         std::string const row = c.last_row ? result.out.substr(result.out.size() - c.row_size)
-                                           : result.out.substr(p.prompt.size(), c.row_size);
+                                           : result.out.substr(prompt_size, c.row_size);
         EXPECT_NE(row.find(c.fragment), std::string::npos) << c.program << " " << c.n;
     }
 }
@@ -167,7 +168,8 @@ TEST(LetterFigures, FiguresAcrossTheCodeBoundariesMatchTheirRows)
         for (int const n : c.counts) {
             auto const result = run_program(c.program, std::to_string(n) + "\n");
             EXPECT_EQ(result.exit_code, 0) << c.program << " " << n;
-            EXPECT_TRUE(same_bytes(result.out, p.prompt + figure(p, n))) << c.program << " " << n;
+            EXPECT_TRUE(same_bytes(result.out, prompt_of(c.program) + figure(p, n)))
+                << c.program << " " << n;
         }
     }
 }
@@ -203,16 +205,20 @@ TEST(LetterFigures, LargestRowCountsEndWithTheRightFirstAndLastRows)
         char const* program;
         int n;
     };
+    auto const largest = [](char const* program) {
+        return large_case{program, static_cast<int>(figure_table::figure_of(program).supported_to)};
+    };
     large_case const cases[] = {
-        {"letter_arch", 5462},       {"letter_arch", 16384},  {"letter_funnel", 32702},
-        {"letter_steps", 16352},     {"letter_steps", 16384}, {"letter_countdown", 10936},
+        largest("letter_arch"),      {"letter_arch", 16384},  largest("letter_funnel"),
+        largest("letter_steps"),     {"letter_steps", 16384}, largest("letter_countdown"),
         {"letter_countdown", 10937},
     };
     for (auto const& c : cases) {
         letter_program const& p = program_named(c.program);
+        std::string const prompt = prompt_of(c.program);
         int const first = p.top_row_is_n ? c.n : 1;
         int const last = p.top_row_is_n ? 1 : c.n;
-        std::string const first_row = p.prompt + p.row(c.n, first);
+        std::string const first_row = prompt + p.row(c.n, first);
         std::string const last_row = p.row(c.n, last);
         ends_of_stream ends;
         ends.keep = std::max(first_row.size(), last_row.size());
@@ -221,7 +227,7 @@ TEST(LetterFigures, LargestRowCountsEndWithTheRightFirstAndLastRows)
         options.sink = [&ends](std::string_view piece) { ends.take(piece); };
         auto const result = run_program(c.program, options);
         EXPECT_EQ(result.exit_code, 0) << c.program << " " << c.n;
-        EXPECT_EQ(ends.size, p.prompt.size() + p.figure_size(c.n)) << c.program << " " << c.n;
+        EXPECT_EQ(ends.size, prompt.size() + p.figure_size(c.n)) << c.program << " " << c.n;
         ASSERT_GE(ends.tail.size(), last_row.size()) << c.program << " " << c.n;
         EXPECT_TRUE(same_bytes(ends.head.substr(0, first_row.size()), first_row))
             << c.program << " " << c.n << " first row";

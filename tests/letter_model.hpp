@@ -2,7 +2,9 @@
 // with. Every row is built from its description with plain arithmetic on an
 // unsigned char, so a letter code past 255 wraps to 0 by itself and each cell
 // holds the low 8 bits of its code: the programs count differently (a signed
-// byte in the arch, int elsewhere) and must come out the same.
+// byte in the arch, int elsewhere) and must come out the same. The figures'
+// prompts and supported row counts are rows of the table of the figures
+// (figure_table.hpp), which points to these.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "figure_text.hpp"
+
 namespace letter_model {
 
 // max(1, |width|) spaces.
-inline std::string indent(int width)
-{
-    int const magnitude = width < 0 ? -width : width;
-    std::string spaces(static_cast<std::size_t>(magnitude > 1 ? magnitude : 1), ' ');
-    return spaces;
-}
+inline std::string indent(int width) { return figure_table::indent(width); }
 
 // A three-column cell: two spaces and the letter.
 inline std::string cell3(unsigned char code) { return std::string("  ") + static_cast<char>(code); }
@@ -79,52 +78,57 @@ inline std::string countdown_row(int /*n*/, int i)
     return row + "\n";
 }
 
-// Whole figures in bytes for n >= 1, summed from the row widths: every arch
-// row is 6n columns; a funnel row of i cells 35 + 3i; step row i 40 + i;
-// countdown row i 40 up to row 13 and 6i - 40 after (an indent of 3i - 40).
-inline std::uint64_t arch_size(int n)
+// The bytes of the same rows, line ends included, without building them:
+// every cell is one character or three columns.
+inline figure_table::count arch_row_bytes(int n, int i)
 {
-    auto const rows = static_cast<std::uint64_t>(n);
-    return rows * (6 * rows + 1);
+    return 6 * figure_table::count{i} + (i == n ? 0 : 6 * figure_table::count{n - i}) + 1;
 }
 
-inline std::uint64_t funnel_size(int n)
+inline figure_table::count funnel_row_bytes(int /*n*/, int i)
 {
-    auto const rows = static_cast<std::uint64_t>(n);
-    return 37 * rows + 3 * rows * (rows + 1) / 2;
+    return figure_table::indent_width(35) + 3 * figure_table::count{i} + 2;
 }
 
-inline std::uint64_t steps_size(int n)
+inline figure_table::count steps_row_bytes(int /*n*/, int i)
 {
-    auto const rows = static_cast<std::uint64_t>(n);
-    return 41 * rows + rows * (rows + 1) / 2;
+    return figure_table::indent_width(40) + i + 1;
 }
 
-inline std::uint64_t countdown_size(int n)
+inline figure_table::count countdown_row_bytes(int /*n*/, int i)
 {
-    auto const rows = static_cast<std::uint64_t>(n);
-    if (rows <= 13) {
-        return 41 * rows;
+    return figure_table::indent_width(40 - 3 * figure_table::count{i}) +
+           3 * figure_table::count{i} + 1;
+}
+
+// A whole figure's bytes: its rows' bytes summed, none for n <= 0.
+inline std::uint64_t rows_bytes(figure_table::count (*row_bytes)(int, int), int n)
+{
+    figure_table::count total = 0;
+    for (int i = 1; i <= n; ++i) {
+        total += row_bytes(n, i);
     }
-    std::uint64_t const first_thirteen = 13 * std::uint64_t{41};  // 40 columns and "\n" each
-    std::uint64_t const sum_to_thirteen = 13 * std::uint64_t{14} / 2;
-    return first_thirteen + 6 * (rows * (rows + 1) / 2 - sum_to_thirteen) - 39 * (rows - 13);
+    return static_cast<std::uint64_t>(total);
 }
+
+inline std::uint64_t arch_size(int n) { return rows_bytes(arch_row_bytes, n); }
+inline std::uint64_t funnel_size(int n) { return rows_bytes(funnel_row_bytes, n); }
+inline std::uint64_t steps_size(int n) { return rows_bytes(steps_row_bytes, n); }
+inline std::uint64_t countdown_size(int n) { return rows_bytes(countdown_row_bytes, n); }
 
 struct letter_program {
     std::string name;
-    std::string prompt;
     bool top_row_is_n;  // rows n, n - 1, ..., 1; else 1, 2, ..., n
     std::string (*row)(int n, int i);
     std::uint64_t (*figure_size)(int n);
 };
 
 inline letter_program const programs[] = {
-    {"letter_arch", "Rows :- ", true, arch_row, arch_size},
-    {"letter_arch1", "enter row number.....", true, arch_row, arch_size},
-    {"letter_funnel", "enter the row numbers.", true, funnel_row, funnel_size},
-    {"letter_steps", "Enter No.of Rows:", false, steps_row, steps_size},
-    {"letter_countdown", "Enter No.of Rows: ", false, countdown_row, countdown_size},
+    {"letter_arch", true, arch_row, arch_size},
+    {"letter_arch1", true, arch_row, arch_size},
+    {"letter_funnel", true, funnel_row, funnel_size},
+    {"letter_steps", false, steps_row, steps_size},
+    {"letter_countdown", false, countdown_row, countdown_size},
 };
 
 inline letter_program const& program_named(std::string_view name)

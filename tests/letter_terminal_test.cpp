@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "figure_table.hpp"
 #include "letter_model.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
@@ -131,21 +132,16 @@ std::string screen_mismatch(std::vector<std::string> const& shown,
 // and the screen stays as it was. Returns the screen.
 std::vector<std::string> draw(letter_program const& p, int n, int height)
 {
-    std::string command = "'";
-    command += testing_support::program_path(p.name);
-    command += "'; echo $? > {dir}/status; exec sleep 600";
-    terminal term(command, 80, height);
+    terminal term(testing_support::launch{.program = p.name}, 80, height);
     std::string const answer = std::to_string(n);
-    std::string prompt_line = p.prompt;
-    while (prompt_line.back() == ' ') {
-        prompt_line.pop_back();  // the pane does not show blanks at the end of a line
-    }
+    std::string const prompt = figure_table::prompt_of(p.name);
+    std::string const prompt_line = figure_table::prompt_on_screen(p.name);
     EXPECT_TRUE(term.wait_for([&](auto const& s) { return !s.empty() && s[0] == prompt_line; }))
         << p.name << ": no prompt";
     term.type(answer);
     term.press("Enter");
 
-    auto const expected = visible_lines(p.prompt + answer + "\n" + letter_model::figure(p, n),
+    auto const expected = visible_lines(prompt + answer + "\n" + letter_model::figure(p, n),
                                         static_cast<std::size_t>(height));
     bool const shown =
         term.wait_for([&](auto const& s) { return screen_mismatch(s, expected).empty(); },
@@ -188,7 +184,8 @@ TEST(LetterFiguresOnTerminal, RowsOfEightyColumnsAreFollowedByAnEmptyLine)
             EXPECT_EQ(screen[c.wide_line + k], "") << c.program << " line " << c.wide_line + k;
         }
         if (c.fits) {
-            EXPECT_EQ(screen[0], p.prompt + std::to_string(c.n)) << c.program;
+            EXPECT_EQ(screen[0], figure_table::prompt_of(c.program) + std::to_string(c.n))
+                << c.program;
         }
     }
 }

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "figure_table.hpp"
 #include "mirrored_model.hpp"
 #include "support/process.hpp"
 
 namespace {
 
+using figure_table::prompt_of;
+using testing_model::half_widths;
 using testing_model::mirrored_row;
+using testing_model::order;
 
 using testing_support::run_program;
 
@@ -34,14 +38,14 @@ std::vector<std::string> rows_after(std::string const& out, std::string const& p
 
 struct program_case {
     char const* program;
-    char const* prompt;
+    order widths;  // the order of its half-widths
 };
 
 program_case const programs[] = {
-    {"number_rhombus", "Rows :- "},
-    {"number_hourglass", "Rows :- "},
-    {"number_funnel", "enter the row number....."},
-    {"number_pyramid", "Rows :- "},
+    {"number_rhombus", order::rhombus},
+    {"number_hourglass", order::hourglass},
+    {"number_funnel", order::funnel},
+    {"number_pyramid", order::pyramid},
 };
 
 TEST(MirroredFigures, WorkedExamplesForFourRows)
@@ -60,32 +64,9 @@ TEST(MirroredFigures, WorkedExamplesForFourRows)
         auto const result = run_program(programs[p].program, "4\n");
         EXPECT_EQ(result.exit_code, 0) << programs[p].program;
         EXPECT_EQ(result.err, "") << programs[p].program;
-        EXPECT_EQ(rows_after(result.out, programs[p].prompt), expected[p]) << programs[p].program;
+        EXPECT_EQ(rows_after(result.out, prompt_of(programs[p].program)), expected[p])
+            << programs[p].program;
     }
-}
-
-// The half-widths each program draws for n, from the table of the figures.
-std::vector<int> half_widths(std::string const& program, int n)
-{
-    std::vector<int> widths;
-    if (program == "number_rhombus") {
-        for (int m = 1; m <= n; ++m)
-            widths.push_back(m);
-        for (int m = n - 1; m >= 1; --m)
-            widths.push_back(m);
-    } else if (program == "number_hourglass") {
-        for (int m = n; m >= 1; --m)
-            widths.push_back(m);
-        for (int m = 2; m <= n; ++m)
-            widths.push_back(m);
-    } else if (program == "number_funnel") {
-        for (int m = n; m >= 1; --m)
-            widths.push_back(m);
-    } else {
-        for (int m = 1; m <= n; ++m)
-            widths.push_back(m);
-    }
-    return widths;
 }
 
 TEST(MirroredFigures, RowsFollowTheirHalfWidths)
@@ -97,17 +78,19 @@ TEST(MirroredFigures, RowsFollowTheirHalfWidths)
             auto const result = run_program(p.program, std::to_string(n) + "\n");
             ASSERT_EQ(result.exit_code, 0) << p.program << " " << n;
             std::vector<std::string> expected;
-            for (int const m : half_widths(p.program, n)) {
+            for (int const m : half_widths(p.widths, n)) {
                 expected.push_back(mirrored_row(m));
             }
-            EXPECT_EQ(rows_after(result.out, p.prompt), expected) << p.program << " " << n;
+            EXPECT_EQ(rows_after(result.out, prompt_of(p.program)), expected)
+                << p.program << " " << n;
         }
     }
 }
 
 TEST(MirroredFigures, EdgeRowsLookAsDescribed)
 {
-    auto const rows = rows_after(run_program("number_pyramid", "1001\n").out, "Rows :- ");
+    auto const rows =
+        rows_after(run_program("number_pyramid", "1001\n").out, prompt_of("number_pyramid"));
     ASSERT_EQ(rows.size(), 1001U);
     // Half-widths 13, 14 and 15: indents of 1, 2 and 5 spaces, rows of 76,
     // 83 and 92 characters.
@@ -129,7 +112,7 @@ TEST(MirroredFigures, NoRowsForZeroOrNegativeCounts)
         for (char const* answer : {"0\n", "-1\n", "-16383\n", "-32768\n", "65536\n"}) {
             auto const result = run_program(p.program, answer);
             EXPECT_EQ(result.exit_code, 0) << p.program << " " << answer;
-            EXPECT_EQ(result.out, p.prompt) << p.program << " " << answer;
+            EXPECT_EQ(result.out, prompt_of(p.program)) << p.program << " " << answer;
         }
     }
 }
@@ -140,7 +123,7 @@ TEST(MirroredFigures, AnAnswerWithNoNumberDrawsNothingAndFails)
         for (char const* answer : {"", "abc\n", "- 5\n", "   \n"}) {
             auto const result = run_program(p.program, answer);
             EXPECT_EQ(result.exit_code, 1) << p.program;
-            EXPECT_EQ(result.out, p.prompt) << p.program;
+            EXPECT_EQ(result.out, prompt_of(p.program)) << p.program;
             EXPECT_EQ(result.err, std::string(p.program) + ": no row count was entered\n");
         }
     }
@@ -150,9 +133,9 @@ TEST(MirroredFigures, TheReducedValueIsDrawn)
 {
     // 65537 reads as 1; 70000 as 4464 (drawn, but only its size is checked).
     auto const one = run_program("number_funnel", "65537\n");
-    EXPECT_EQ(one.out, "enter the row number....." + std::string(39, ' ') + "1\n");
+    EXPECT_EQ(one.out, prompt_of("number_funnel") + std::string(39, ' ') + "1\n");
     auto const reduced = run_program("number_pyramid", "  12abc\n");
-    EXPECT_EQ(rows_after(reduced.out, "Rows :- ").size(), 12U);
+    EXPECT_EQ(rows_after(reduced.out, prompt_of("number_pyramid")).size(), 12U);
 }
 
 }  // namespace

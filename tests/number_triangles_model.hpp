@@ -1,23 +1,26 @@
-// A small model of the number triangles, built from their tables: for a row
-// count n, the exact text each figure writes through a pipe, and the size of
-// every row without building it (for row counts whose output is gigabytes).
+// A small model of the number triangles, built from their shapes: for a row
+// count n, the exact text of every row each figure writes through a pipe,
+// and the size of every row without building it (for row counts whose
+// output is gigabytes). The figures' prompts, supported row counts and byte
+// counts are rows of the table of the figures (figure_table.hpp), which
+// points to these.
 #pragma once
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "figure_text.hpp"
 
 namespace triangle_model {
 
 using count = long long;
 
-// Each figure is its row of the table: row i (numbered as the figure
-// numbers it) is an optional indent of width w (max(1, |w|) spaces), some
-// single spaces, `cells` values from `first` stepping by `step`, each
-// right-aligned in a field of the cell width (widened, never cut), and the
-// row's end.
+// Each figure is its shape: row i (numbered as the figure numbers it) is an
+// optional indent of width w (figure_table::indent), some single spaces,
+// `cells` values from `first` stepping by `step`, each right-aligned in a
+// field of the cell width (widened, never cut), and the row's end.
 
 struct row_shape {
     bool indented;
@@ -30,7 +33,6 @@ struct row_shape {
 
 struct figure {
     char const* program;
-    char const* prompt;
     bool counts_up;  // rows i = 1, 2, ..., n from the top, or n, n - 1, ..., 1
     int cell_width;  // field of the cell format; 0 for "%d"
     char const* row_end;
@@ -48,35 +50,26 @@ inline row_shape flush(count first, int step, count cells)
 }
 
 inline figure const figures[] = {
-    {"rising_ramp", "Rows :- ", true, 3, "\n",
-     [](count, count i) { return indented(40 - 3 * i, i, +1, i); }},
-    {"tail_ramp", "Rows :- ", true, 3, "\n",
+    {"rising_ramp", true, 3, "\n", [](count, count i) { return indented(40 - 3 * i, i, +1, i); }},
+    {"tail_ramp", true, 3, "\n",
      [](count n, count i) { return indented(40 - 3 * (n - i), i, +1, n - i + 1); }},
-    {"countdown_ramp", "Rows ;- ", true, 0, "\n",
-     [](count, count i) { return indented(40 - i, i, -1, i); }},
-    {"wrapped_ramp", "enter your no. of the rows ;- ", true, 3, "",
-     [](count, count i) { return indented(80 - 3 * i, 1, +1, i); }},
-    {"digit_ramp", "Enter your no. ", false, 0, "\n",
+    {"countdown_ramp", true, 0, "\n", [](count, count i) { return indented(40 - i, i, -1, i); }},
+    {"wrapped_ramp", true, 3, "", [](count, count i) { return indented(80 - 3 * i, 1, +1, i); }},
+    {"digit_ramp", false, 0, "\n",
      [](count n, count i) { return row_shape{true, 40, i - 1, i, +1, n - i + 1}; }},
     // Rows 1 to i - 1 hold n, n - 1, ..., n - i + 2 values; row i goes on after them.
-    {"counting_funnel", "Enter your no. of the rows :- ", true, 3, "\n",
+    {"counting_funnel", true, 3, "\n",
      [](count n, count i) {
          return indented(3 * i - 1, 1 + (i - 1) * (n + 1) - (i - 1) * i / 2, +1, n - i + 1);
      }},
-    {"growing_stack", "Enter your no. of the rows :- ", true, 3, "\n",
-     [](count, count i) { return flush(1, +1, i); }},
-    {"compact_stack", "Enter your no. of the rows :-", false, 0, "\n",
-     [](count, count i) { return flush(1, +1, i); }},
-    {"shrinking_stack", "how many rows you have ? :- ", true, 2, "\n",
-     [](count n, count i) { return flush(1, +1, n - i + 1); }},
-    {"descending_stack", "enter your number :- ", true, 2, "\n",
-     [](count n, count i) { return flush(n, -1, i); }},
-    {"falling_stack", "how many rows you have ? :- ", true, 2, "\n",
-     [](count n, count i) { return flush(n, -1, n - i + 1); }},
-    {"tail_stack", "Rows :- ", true, 3, "\n",
-     [](count n, count i) { return flush(i, +1, n - i + 1); }},
-    {"countdown_stack", "Rows :- ", false, 3, "\n", [](count, count i) { return flush(i, -1, i); }},
-    {"countdown_rows", "\nenter any no...\n", true, 5, "\n\n",
+    {"growing_stack", true, 3, "\n", [](count, count i) { return flush(1, +1, i); }},
+    {"compact_stack", false, 0, "\n", [](count, count i) { return flush(1, +1, i); }},
+    {"shrinking_stack", true, 2, "\n", [](count n, count i) { return flush(1, +1, n - i + 1); }},
+    {"descending_stack", true, 2, "\n", [](count n, count i) { return flush(n, -1, i); }},
+    {"falling_stack", true, 2, "\n", [](count n, count i) { return flush(n, -1, n - i + 1); }},
+    {"tail_stack", true, 3, "\n", [](count n, count i) { return flush(i, +1, n - i + 1); }},
+    {"countdown_stack", false, 3, "\n", [](count, count i) { return flush(i, -1, i); }},
+    {"countdown_rows", true, 5, "\n\n",
      [](count, count i) { return flush(i * (i + 1) / 2 - 1, -1, i); }},
 };
 
@@ -93,52 +86,43 @@ inline figure const& figure_of(std::string_view program)
 // The i of the r-th row from the top.
 inline count row_number(figure const& f, count n, count r) { return f.counts_up ? r : n - r + 1; }
 
-inline count indent_spaces(count width) { return std::max<count>(1, width < 0 ? -width : width); }
+inline count indent_spaces(count width) { return figure_table::indent_width(width); }
 
 inline std::string render_row(figure const& f, count n, count r)
 {
     row_shape const shape = f.row(n, row_number(f, n, r));
     std::string row;
     if (shape.indented) {
-        row.append(static_cast<std::size_t>(indent_spaces(shape.indent)), ' ');
+        row += figure_table::indent(shape.indent);
     }
     row.append(static_cast<std::size_t>(shape.spaces), ' ');
     for (count c = 0; c < shape.cells; ++c) {
-        std::string const digits = std::to_string(shape.first + c * shape.step);
-        auto const width = static_cast<std::size_t>(f.cell_width);
-        row.append(digits.size() < width ? width - digits.size() : 0, ' ');
-        row += digits;
+        row += figure_table::field(shape.first + c * shape.step, f.cell_width);
     }
     return row + f.row_end;
 }
 
-// Prompt and figure, as written to a pipe.
-inline std::string render(figure const& f, count n)
+// The rows for n, as written to a pipe after the prompt.
+inline std::string render_rows(figure const& f, count n)
 {
-    std::string text = f.prompt;
+    std::string text;
     for (count r = 1; r <= n; ++r) {
         text += render_row(f, n, r);
     }
     return text;
 }
 
+// Prompt and figure, as written to a pipe.
+inline std::string render(figure const& f, count n)
+{
+    return figure_table::prompt_of(f.program) + render_rows(f, n);
+}
+
 // Columns the cells lo, lo + 1, ..., hi (0 <= lo <= hi) take in a field of
-// `width`: counted per run of values with the same number of digits.
+// `width`.
 inline count cells_columns(count lo, count hi, int width)
 {
-    count total = 0;
-    count band_lo = 0;
-    count band_hi = 9;
-    for (count digits = 1; band_lo <= hi; ++digits) {
-        count const from = std::max(lo, band_lo);
-        count const to = std::min(hi, band_hi);
-        if (from <= to) {
-            total += (to - from + 1) * std::max<count>(digits, width);
-        }
-        band_lo = band_hi + 1;
-        band_hi = band_hi * 10 + 9;
-    }
-    return total;
+    return figure_table::cells(lo, hi, width);
 }
 
 inline count row_size(figure const& f, count n, count r)
@@ -147,7 +131,20 @@ inline count row_size(figure const& f, count n, count r)
     count const last = shape.first + (shape.cells - 1) * shape.step;
     return (shape.indented ? indent_spaces(shape.indent) : 0) + shape.spaces +
            cells_columns(std::min(shape.first, last), std::max(shape.first, last), f.cell_width) +
-           static_cast<count>(std::strlen(f.row_end));
+           static_cast<count>(std::string_view(f.row_end).size());
+}
+
+// The size of all rows for n.
+inline count rows_size(figure const& f, count n)
+{
+    count total = 0;
+    for (count r = 1; r <= n; ++r) {
+        total += row_size(f, n, r);
+    }
+    return total;
 }
 
 }  // namespace triangle_model
+
+// The prompts that render() writes come from the table.
+#include "figure_table.hpp"  // IWYU pragma: keep

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "figure_table.hpp"
 #include "number_triangles_model.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
 
 namespace {
 
-using testing_support::program_path;
 using testing_support::terminal;
 using testing_support::trimmed;
 using lines = std::vector<std::string>;
@@ -84,11 +84,10 @@ TEST_P(TriangleTerminal, ScreenShowsTheFigure)
 {
     auto const& f = triangle_model::figure_of(GetParam().program);
     int const n = GetParam().n;
-    std::string command = "'";
-    command += program_path(f.program) + "'; echo $? > {dir}/status; exec sleep 600";
-    terminal term(command);
+    terminal term(testing_support::launch{.program = f.program});
 
-    lines const asked = screen_after(f.prompt);
+    std::string const prompt = figure_table::prompt_of(f.program);
+    lines const asked = screen_after(prompt);
     ASSERT_TRUE(term.wait_for([&](lines const& s) { return without_trailing_blanks(s) == asked; }))
         << term.screen_text();
     term.type(std::to_string(n));
@@ -98,7 +97,7 @@ TEST_P(TriangleTerminal, ScreenShowsTheFigure)
     for (triangle_model::count r = 1; r <= n; ++r) {
         figure += triangle_model::render_row(f, n, r);
     }
-    lines const expected = screen_after(std::string(f.prompt) + std::to_string(n) + "\n" + figure);
+    lines const expected = screen_after(prompt + std::to_string(n) + "\n" + figure);
     EXPECT_TRUE(term.wait_for([&](lines const& s) {
         return without_trailing_blanks(s) == expected;
     })) << "screen:\n"

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "figure_table.hpp"
 #include "number_triangles_model.hpp"
 #include "support/process.hpp"
 
@@ -19,6 +19,7 @@ namespace {
 using testing_support::run_options;
 using testing_support::run_program;
 using namespace triangle_model;
+using figure_table::prompt_of;
 
 // Where a comparison of two long texts first fails, told in a few words.
 std::string first_difference(std::string const& actual, std::string const& expected)
@@ -41,9 +42,10 @@ std::string first_difference(std::string const& actual, std::string const& expec
 std::vector<std::string> rows_of(figure const& f, std::string const& out)
 {
     std::vector<std::string> rows;
-    EXPECT_EQ(out.substr(0, std::strlen(f.prompt)), f.prompt) << f.program;
+    std::string const prompt = prompt_of(f.program);
+    EXPECT_EQ(out.substr(0, prompt.size()), prompt) << f.program;
     std::string_view rest(out);
-    rest.remove_prefix(std::min(rest.size(), std::strlen(f.prompt)));
+    rest.remove_prefix(std::min(rest.size(), prompt.size()));
     if (std::string_view(f.row_end).empty()) {
         for (std::size_t i = 1; !rest.empty(); ++i) {
             std::size_t const size = i <= 26 ? 80 : 6 * i - 80;
@@ -162,7 +164,7 @@ TEST(TriangleFigures, WorkedExamplesForFourRows)
         auto const result = run_program(f.program, "4\n");
         EXPECT_EQ(result.exit_code, 0) << f.program;
         EXPECT_EQ(result.err, "") << f.program;
-        EXPECT_EQ(result.out, std::string(f.prompt) + rows) << f.program;
+        EXPECT_EQ(result.out, prompt_of(f.program) + rows) << f.program;
     }
     EXPECT_EQ(std::size(worked_examples), std::size(figures));
 }
@@ -191,7 +193,7 @@ TEST(TriangleFigures, OneRowHoldsTheValueOne)
         for (char const* answer : {"1\n", "65537\n"}) {
             auto const result = run_program(c.program, answer);
             EXPECT_EQ(result.exit_code, 0) << c.program;
-            EXPECT_EQ(result.out, std::string(f.prompt) + c.rows) << c.program << " " << answer;
+            EXPECT_EQ(result.out, prompt_of(f.program) + c.rows) << c.program << " " << answer;
         }
     }
 }
@@ -203,7 +205,7 @@ TEST(TriangleFigures, NoRowsForZeroOrNegativeCounts)
             auto const result = run_program(f.program, answer);
             EXPECT_EQ(result.exit_code, 0) << f.program << " " << answer;
             EXPECT_EQ(result.err, "") << f.program << " " << answer;
-            EXPECT_EQ(result.out, f.prompt) << f.program << " " << answer;
+            EXPECT_EQ(result.out, prompt_of(f.program)) << f.program << " " << answer;
         }
     }
 }
@@ -325,7 +327,7 @@ TEST(TriangleFigures, EveryFigureFollowsItsModel)
             EXPECT_EQ(first_difference(result.out, expected), "") << f.program << " " << n;
 
             // The model's sizes, used for the largest counts, agree with its text.
-            auto size = static_cast<count>(std::strlen(f.prompt));
+            auto size = static_cast<count>(prompt_of(f.program).size());
             for (count r = 1; r <= n; ++r) {
                 size += row_size(f, n, r);
             }
@@ -365,7 +367,8 @@ TEST_P(TriangleLargest, EndsWithTheModelsSizeAndRows)
             samples.push_back({r, 0, 0, ""});
         }
     }
-    auto expected_size = static_cast<count>(std::strlen(f.prompt));
+    std::string const prompt = prompt_of(f.program);
+    auto expected_size = static_cast<count>(prompt.size());
     auto next = samples.begin();
     for (count r = 1; r <= n; ++r) {
         count const size = row_size(f, n, r);
@@ -376,7 +379,7 @@ TEST_P(TriangleLargest, EndsWithTheModelsSizeAndRows)
         }
         expected_size += size;
     }
-    count const expected_line_ends = std::ranges::count(std::string_view(f.prompt), '\n') +
+    count const expected_line_ends = std::ranges::count(prompt, '\n') +
                                      n * std::ranges::count(std::string_view(f.row_end), '\n');
 
     count seen = 0;
@@ -408,22 +411,26 @@ TEST_P(TriangleLargest, EndsWithTheModelsSizeAndRows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Triangle, TriangleLargest,
-    testing::Values(
-        // The largest supported row count of every figure.
-        large_case{"rising_ramp", 10936}, large_case{"tail_ramp", 10937},
-        large_case{"countdown_ramp", 32766}, large_case{"wrapped_ramp", 10949},
-        large_case{"digit_ramp", 32766}, large_case{"counting_funnel", 255},
-        large_case{"growing_stack", 32766}, large_case{"compact_stack", 32766},
-        large_case{"shrinking_stack", 32766}, large_case{"descending_stack", 32766},
-        large_case{"falling_stack", 32766}, large_case{"tail_stack", 32766},
-        large_case{"countdown_stack", 32767}, large_case{"countdown_rows", 255},
-        // One more: the indents and values pass 16 bits, and the rows go on.
-        large_case{"rising_ramp", 10937}, large_case{"tail_ramp", 10938},
-        large_case{"wrapped_ramp", 10950}),
-    [](testing::TestParamInfo<large_case> const& info) {
-        return std::string(info.param.program) + "_" + std::to_string(info.param.n);
-    });
+// The largest supported row count of every figure, and for three of them
+// one more: the indents and values pass 16 bits, and the rows go on.
+std::vector<large_case> largest_cases()
+{
+    std::vector<large_case> cases;
+    for (auto const& f : figures) {
+        cases.push_back(
+            {f.program, static_cast<int>(figure_table::figure_of(f.program).supported_to)});
+    }
+    for (char const* program : {"rising_ramp", "tail_ramp", "wrapped_ramp"}) {
+        cases.push_back(
+            {program, static_cast<int>(figure_table::figure_of(program).supported_to) + 1});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Triangle, TriangleLargest, testing::ValuesIn(largest_cases()),
+                         [](testing::TestParamInfo<large_case> const& info) {
+                             return std::string(info.param.program) + "_" +
+                                    std::to_string(info.param.n);
+                         });
 
 }  // namespace

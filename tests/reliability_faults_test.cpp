@@ -8,13 +8,13 @@
 #include <fstream>
 #include <string>
 
-#include "reliability_figures.hpp"
+#include "figure_table.hpp"
 #include "support/process.hpp"
 
 namespace {
 
-using reliability::count;
-using reliability::figure;
+using figure_table::count;
+using figure_table::figure;
 using testing_support::run_options;
 using testing_support::run_program;
 
@@ -41,7 +41,7 @@ TEST(ReliabilityFaults, FailedWritesStopTheDrawingWithStatusOne)
         {"", true, "write error: Bad file descriptor"},
     };
     for (auto const& c : cases) {
-        for (auto const& f : reliability::figures()) {
+        for (auto const& f : figure_table::figures()) {
             for (count const n : {count{4}, large_count(f)}) {
                 run_options options;
                 options.input = std::to_string(n) + "\n";
@@ -66,8 +66,8 @@ TEST(ReliabilityFaults, ANonBlockingStandardInputIsWaitedFor)
     options.input = "2\n";
     auto const result = testing_support::run_program("number_pyramid", options);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out,
-              "Rows :- " + std::string(39, ' ') + "1\n" + std::string(36, ' ') + "2  1  2\n");
+    EXPECT_EQ(result.out, figure_table::prompt_of("number_pyramid") + std::string(39, ' ') + "1\n" +
+                              std::string(36, ' ') + "2  1  2\n");
 }
 
 TEST(ReliabilityFaults, StandardInputWithNoNumberEndsWithStatusOne)
@@ -97,7 +97,7 @@ TEST(ReliabilityFaults, StandardInputWithNoNumberEndsWithStatusOne)
 
     for (auto& c : cases) {
         c.options.timeout_seconds = 60;
-        for (auto const& f : reliability::figures()) {
+        for (auto const& f : figure_table::figures()) {
             auto const result = run_program(f.program, c.options);
             std::string const where = std::string(f.program) + ", input " + c.name;
             if (f.prompt) {

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "figure_table.hpp"
 #include "frame/input.hpp"
 #include "fuzz/row_count_model.hpp"
-#include "reliability_figures.hpp"
 #include "support/process.hpp"
 
 namespace {
@@ -191,7 +191,7 @@ TEST(ReliabilityRead, EveryProgramTakesHostileInputThroughAPipe)
     // The whole program: the prompt, then the figure for the value read and
     // status 0, or nothing more, one line on standard error and status 1.
     for (auto const& c : hostile_cases()) {
-        for (auto const& f : reliability::figures()) {
+        for (auto const& f : figure_table::figures()) {
             if (!f.prompt) {
                 continue;
             }
@@ -200,8 +200,8 @@ TEST(ReliabilityRead, EveryProgramTakesHostileInputThroughAPipe)
             if (c.value) {
                 EXPECT_EQ(result.exit_code, 0) << where;
                 EXPECT_EQ(result.err, "") << where;
-                EXPECT_EQ(static_cast<reliability::count>(result.out.size()),
-                          static_cast<reliability::count>(f.prompt->size()) + f.bytes(*c.value))
+                EXPECT_EQ(static_cast<figure_table::count>(result.out.size()),
+                          static_cast<figure_table::count>(f.prompt->size()) + f.bytes(*c.value))
                     << where;
             } else {
                 EXPECT_EQ(result.exit_code, 1) << where;

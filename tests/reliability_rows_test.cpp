@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "reliability_figures.hpp"
+#include "figure_table.hpp"
 #include "support/process.hpp"
 
 namespace {
 
-using reliability::count;
-using reliability::figure;
+using figure_table::count;
+using figure_table::figure;
 using testing_support::run_options;
 using testing_support::run_program;
 
@@ -59,9 +59,9 @@ TEST(ReliabilityModel, FourRowsGiveTheSizesOfTheWorkedExamples)
         {"countdown_rows", 58},  {"binary_wedge", 43},      {"binary_stack", 43},
         {"starred_wedge", 45},
     };
-    ASSERT_EQ(std::size(examples), reliability::figures().size());
+    ASSERT_EQ(std::size(examples), figure_table::figures().size());
     for (auto const& e : examples) {
-        EXPECT_EQ(reliability::figure_of(e.program).bytes(4), e.bytes) << e.program;
+        EXPECT_EQ(figure_table::figure_of(e.program).bytes(4), e.bytes) << e.program;
     }
 }
 
@@ -84,7 +84,7 @@ TEST_P(ReliabilityRows, EveryRowCountEndsWithTheFiguresByteCount)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reliability, ReliabilityRows, testing::ValuesIn(reliability::figures()),
+INSTANTIATE_TEST_SUITE_P(Reliability, ReliabilityRows, testing::ValuesIn(figure_table::figures()),
                          [](testing::TestParamInfo<figure> const& info) {
                              return std::string(info.param.program);
                          });

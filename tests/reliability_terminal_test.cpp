@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "figure_table.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
 
@@ -25,11 +26,9 @@ using lines = std::vector<std::string>;
 
 // The program between two snapshots of the terminal's settings, its standard
 // output redirected as given; its status lands in {dir}/status.
-std::string framed(std::string const& program, std::string const& redirection)
+testing_support::launch framed(std::string const& program, std::string const& redirection)
 {
-    return "stty -g > {dir}/before; '" + program_path(program) + "' " + redirection +
-           "; echo $? > {dir}/status; stty -g > {dir}/after; echo done > {dir}/end; "
-           "exec sleep 600";
+    return {.program = program, .redirections = redirection, .settings = true};
 }
 
 // Standard output goes elsewhere, so no prompt shows: the answer is typed
@@ -38,9 +37,8 @@ int type_answer(terminal& term, std::string const& program, std::string const& t
 {
     int const pid = term.program_pid(program_path(program));
     EXPECT_NE(pid, 0) << program << " never started";
-    EXPECT_TRUE(wait_until([&] {
-        return read_file("/proc/" + std::to_string(pid) + "/syscall").rfind("0 0x0 ", 0) == 0;
-    })) << "the program never read its answer";
+    EXPECT_TRUE(wait_until([&] { return testing_support::in_read(pid, 0); }))
+        << "the program never read its answer";
     term.type(text);
     term.press("Enter");
     return pid;
@@ -93,9 +91,7 @@ TEST(ReliabilityTerminal, ALineLongerThanTheBufferIsAllAnswerAndNoKey)
     // 700 spaces, the number, 700 letters: the read takes the number from the
     // second and third chunks of the line, the rest of the line is dropped,
     // and the key wait still waits for a key.
-    terminal term("stty -g > {dir}/before; '" + program_path("number_pyramid") +
-                  "' > {dir}/out; echo $? > {dir}/status; stty -g > {dir}/after; "
-                  "echo done > {dir}/end; exec sleep 600");
+    terminal term(framed("number_pyramid", "> {dir}/out"));
     int const pid =
         type_answer(term, "number_pyramid", std::string(700, ' ') + "2" + std::string(700, 'x'));
     ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); }));
@@ -107,7 +103,8 @@ TEST(ReliabilityTerminal, ALineLongerThanTheBufferIsAllAnswerAndNoKey)
     // Standard output is a file: the prompt and the two rows as bytes.
     std::string const row1 = std::string(37, ' ') + "  1\n";
     std::string const row2 = std::string(34, ' ') + "  2  1  2\n";
-    EXPECT_EQ(read_file(term.dir() + "/out"), "Rows :- " + row1 + row2);
+    EXPECT_EQ(read_file(term.dir() + "/out"),
+              figure_table::prompt_of("number_pyramid") + row1 + row2);
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "figure_table.hpp"
 #include "mirrored_model.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
 
 namespace {
 
+using figure_table::prompt_of;
+using figure_table::prompt_on_screen;
 using testing_model::mirrored_row;
 
 using testing_support::program_path;
@@ -25,12 +28,9 @@ using lines = std::vector<std::string>;
 // Runs a program in the pane between two snapshots of the terminal's
 // settings; its exit status lands in {dir}/status. Then whatever input is
 // left for the shell within half a second is kept in {dir}/leftover.
-std::string framed(std::string const& program, std::string const& launcher = "")
+testing_support::launch framed(std::string const& program, bool foreground = false)
 {
-    return "stty -g > {dir}/before; " + launcher + " '" + program_path(program) +
-           "'; echo $? > {dir}/status; stty -g > {dir}/after; "
-           "stty -icanon -echo min 0 time 5; cat > {dir}/leftover; echo done > {dir}/end; "
-           "exec sleep 600";
+    return {.program = program, .foreground = foreground, .settings = true, .leftover = true};
 }
 
 // Waits until the program has drawn and sits blocked in its key wait: in a
@@ -44,8 +44,10 @@ int wait_for_key_wait(terminal& term)
     return pid;
 }
 
-void answer(terminal& term, std::string const& prompt, std::string const& text)
+// Types the answer once the program's prompt shows on the top line.
+void answer(terminal& term, std::string const& program, std::string const& text)
 {
+    std::string const prompt = prompt_on_screen(program);
     ASSERT_TRUE(term.wait_for([&](lines const& s) { return !s.empty() && s[0] == prompt; }));
     term.type(text);
     term.press("Enter");
@@ -81,9 +83,9 @@ void end_with_key(terminal& term, std::string const& key, std::string const& sta
 TEST(Terminal, SmallFigureScreenExactly)
 {
     terminal term(framed("number_rhombus"));
-    answer(term, "Rows :-", "4");
+    answer(term, "number_rhombus", "4");
     wait_for_key_wait(term);
-    lines expected = {"Rows :- 4"};
+    lines expected = {prompt_of("number_rhombus") + "4"};
     for (int const m : {1, 2, 3, 4, 3, 2, 1}) {
         expected.push_back(mirrored_row(m));
     }
@@ -96,9 +98,9 @@ TEST(Terminal, RowsLongerThanEightyColumnsContinueOnTheNextLine)
 {
     // Half-widths 14 and 15: rows of 83 and 92 columns.
     terminal term(framed("number_pyramid"));
-    answer(term, "Rows :-", "15");
+    answer(term, "number_pyramid", "15");
     wait_for_key_wait(term);
-    lines expected = {"Rows :- 15"};
+    lines expected = {prompt_of("number_pyramid") + "15"};
     for (int m = 1; m <= 15; ++m) {
         for (auto const& line : screen_lines(mirrored_row(m))) {
             expected.push_back(line);
@@ -112,11 +114,11 @@ TEST(Terminal, RowsLongerThanEightyColumnsContinueOnTheNextLine)
 TEST(Terminal, TheRestOfTheTypedLineIsNoKey)
 {
     terminal term(framed("number_funnel"));
-    answer(term, "enter the row number.....", "  12abc");
+    answer(term, "number_funnel", "  12abc");
     // Blocked in the key wait although "abc" and the Enter were left over.
     wait_for_key_wait(term);
     lines const screen = term.screen();
-    EXPECT_EQ(screen[0], "enter the row number.....  12abc");
+    EXPECT_EQ(screen[0], prompt_of("number_funnel") + "  12abc");
     EXPECT_EQ(screen[1], mirrored_row(12));
     EXPECT_EQ(screen[12], mirrored_row(1));
     EXPECT_EQ(read_file(term.dir() + "/status"), "");
@@ -129,7 +131,7 @@ TEST(Terminal, ControlKeysAndFunctionKeysAreOrdinaryKeys)
     // function or cursor key's whole sequence is consumed; so is a lone Esc.
     for (std::string const key : {"C-c", "C-z", "C-\\", "F5", "Up", "Escape", "PageDown"}) {
         terminal term(framed("number_pyramid"));
-        answer(term, "Rows :-", "2");
+        answer(term, "number_pyramid", "2");
         wait_for_key_wait(term);
         end_with_key(term, key);
         EXPECT_EQ(term.screen()[3], "") << key;  // nothing echoed below the figure
@@ -146,7 +148,7 @@ TEST(Terminal, SettingsComeBackAfterEndingSignals)
         {SIGTERM, "143"}, {SIGHUP, "129"}, {SIGINT, "130"}, {SIGQUIT, "131"}};
     for (auto const& c : cases) {
         terminal term(framed("number_rhombus"));
-        answer(term, "Rows :-", "3");
+        answer(term, "number_rhombus", "3");
         int const pid = wait_for_key_wait(term);
         ::kill(pid, c.number);
         EXPECT_EQ(trimmed(term.wait_for_file("status")), c.status) << c.number;
@@ -159,8 +161,8 @@ TEST(Terminal, SuspendRestoresSettingsAndContinueResumesTheWait)
 {
     // Started as a job of its own in the foreground, as an interactive shell
     // starts it.
-    terminal term(framed("number_rhombus", FOREGROUND_PATH));
-    answer(term, "Rows :-", "3");
+    terminal term(framed("number_rhombus", true));
+    answer(term, "number_rhombus", "3");
     int const pid = term.program_pid(program_path("number_rhombus"));
     ASSERT_NE(pid, 0);
     ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); }));
@@ -183,12 +185,13 @@ TEST(Terminal, AKeyTypedWhileTheFigureIsDrawnCountsAndIsNotShown)
     // The key follows the answer at once, before the figure is drawn: it ends
     // the wait. (Typed this early, the terminal itself echoes it.)
     terminal term(framed("number_pyramid"));
-    ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "Rows :-"; }));
+    std::string const prompt = prompt_on_screen("number_pyramid");
+    ASSERT_TRUE(term.wait_for([&](lines const& s) { return !s.empty() && s[0] == prompt; }));
     term.type("3\nz");
     EXPECT_EQ(trimmed(term.wait_for_file("status")), "0");
     term.wait_for_file("end");
     lines const screen = term.screen();
-    EXPECT_EQ(screen[0], "Rows :- 3");
+    EXPECT_EQ(screen[0], prompt_of("number_pyramid") + "3");
     EXPECT_EQ(screen[3], mirrored_row(3));
     EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after"));
 }
@@ -196,10 +199,10 @@ TEST(Terminal, AKeyTypedWhileTheFigureIsDrawnCountsAndIsNotShown)
 TEST(Terminal, NoNumberWaitsForTheKeyAndFails)
 {
     terminal term(framed("number_pyramid"));
-    answer(term, "Rows :-", "abc");
+    answer(term, "number_pyramid", "abc");
     wait_for_key_wait(term);
     lines const screen = term.screen();
-    EXPECT_EQ(screen[0], "Rows :- abc");
+    EXPECT_EQ(screen[0], prompt_of("number_pyramid") + "abc");
     EXPECT_EQ(screen[1], "number_pyramid: no row count was entered");
     end_with_key(term, "x", "1");
 }

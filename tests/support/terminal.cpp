@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/process.hpp"
+
 namespace testing_support {
 
 namespace {
@@ -83,6 +85,74 @@ std::string trimmed(std::string text)
         text.pop_back();
     }
     return text;
+}
+
+namespace {
+
+// A word for the shell: in single quotes, each quote in it closed, escaped
+// and reopened.
+std::string quoted(std::string const& word)
+{
+    std::string text;
+    text.push_back('\'');
+    for (char const ch : word) {
+        if (ch == '\'') {
+            text.append("'\\''");
+        } else {
+            text.push_back(ch);
+        }
+    }
+    text.push_back('\'');
+    return text;
+}
+
+}  // namespace
+
+std::string launch_command(launch const& how)
+{
+    std::string command;
+    auto const add = [&command](std::string const& text) {
+        command.append(text);
+        command.push_back(' ');
+    };
+    if (!how.first.empty()) {
+        add(how.first + ";");
+    }
+    if (how.settings) {
+        add("stty -g > {dir}/before;");
+    }
+    if (!how.environment.empty()) {
+        add("env");
+        for (auto const& setting : how.environment) {
+            add(quoted(setting));
+        }
+    }
+    if (how.foreground) {
+        add(quoted(FOREGROUND_PATH));
+    }
+    add(quoted(program_path(how.program)));
+    for (auto const& argument : how.arguments) {
+        add(quoted(argument));
+    }
+    if (!how.redirections.empty()) {
+        add(how.redirections);
+    }
+    command.back() = ';';
+    add("");
+    add("echo $? > {dir}/status;");
+    if (how.settings) {
+        add("stty -g > {dir}/after;");
+    }
+    if (how.leftover) {
+        add("stty -icanon -echo min 0 time 5; cat > {dir}/leftover;");
+    }
+    command.append("echo done > {dir}/end; exec sleep 600");
+    return command;
+}
+
+terminal::terminal(launch const& how, int width, int height)
+    : terminal(launch_command(how), width, height)
+{
 }
 
 terminal::terminal(std::string const& command, int width, int height)
@@ -199,11 +269,19 @@ bool terminal::raw()
            now.find("-echo ") != std::string::npos;
 }
 
-bool terminal::in_key_wait(int pid)
+bool in_read(int pid, int fd)
 {
-    std::string const syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
-    return syscall.rfind("0 ", 0) == 0 && raw();
+    // The system call's number (0 is read) and its arguments, the first one
+    // the descriptor, in hexadecimal.
+    std::istringstream call(read_file("/proc/" + std::to_string(pid) + "/syscall"));
+    std::string number;
+    std::string descriptor;
+    call >> number >> descriptor;
+    return number == "0" && (fd < 0 || (descriptor.starts_with("0x") &&
+                                        std::strtol(descriptor.c_str() + 2, nullptr, 16) == fd));
 }
+
+bool terminal::in_key_wait(int pid) { return in_read(pid) && raw(); }
 
 int terminal::shell_pid()
 {

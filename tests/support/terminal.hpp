@@ -10,11 +10,32 @@
 
 namespace testing_support {
 
+// How a program is started in a pane: what differs from one test to the
+// next. Whatever it is, the pane's shell writes the program's exit status to
+// {dir}/status, then "done" to {dir}/end once everything after the program
+// has run, and stays (so the screen stays as the program left it).
+struct launch {
+    std::string program{};                   // a built program, by name
+    std::vector<std::string> arguments{};    // its command-line arguments
+    std::vector<std::string> environment{};  // NAME=value, for the program only (LC_ALL, TERM)
+    std::string redirections{};  // shell text after the command: "> /dev/full", "| head"
+    bool foreground = false;     // as a job of its own in the terminal's foreground
+    bool settings = false;       // `stty -g` into {dir}/before and {dir}/after around it
+    bool leftover = false;       // then the input left for the shell within half a
+                                 // second into {dir}/leftover
+    std::string first{};         // shell commands run before everything else
+};
+
+// The shell command for the pane (a terminal's constructor takes it).
+std::string launch_command(launch const& how);
+
 class terminal {
 public:
     // Starts `command` (run by the shell) in a new pane of the given size.
     // Every "{dir}" in the command stands for dir().
     explicit terminal(std::string const& command, int width = 80, int height = 25);
+    // Starts a program as `how` says (launch_command).
+    explicit terminal(launch const& how, int width = 80, int height = 25);
     terminal(terminal const&) = delete;
     terminal& operator=(terminal const&) = delete;
     ~terminal();
@@ -63,6 +84,10 @@ private:
     std::string socket_;
     std::string dir_;
 };
+
+// The process is blocked in a read (of descriptor `fd`, or of any when it is
+// negative), as /proc/<pid>/syscall tells.
+bool in_read(int pid, int fd = -1);
 
 // Polls `done` every 20 ms until it holds (true) or the limit passes (false).
 bool wait_until(std::function<bool()> const& done,
