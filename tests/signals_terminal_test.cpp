@@ -86,8 +86,7 @@ int start(terminal& term, std::string const& answer)
 // The program is far into a drawing of thousands of rows (the terminal quiet).
 void wait_for_drawing(int pid)
 {
-    ASSERT_TRUE(wait_until([&] { return written(pid) > 64 * 1024; }))
-        << "the program never drew";
+    ASSERT_TRUE(wait_until([&] { return written(pid) > 64 * 1024; })) << "the program never drew";
 }
 
 void wait_for_key_wait(terminal& term, int pid)
@@ -117,9 +116,9 @@ void end_with_key(terminal& term, std::string const& key = "x")
 // among them.
 std::vector<int> ending_signals()
 {
-    return {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
-            SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGXCPU, SIGXFSZ,
-            SIGVTALRM, SIGPROF, SIGSYS, SIGRTMIN, SIGRTMAX};
+    return {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+            SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+            SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS,  SIGRTMIN,  SIGRTMAX};
 }
 
 // Sends the signal and checks how the program ended. A sanitized build has
@@ -243,8 +242,7 @@ TEST(SignalsTerminal, AnAnswerOfWholeBuffersEndedWithCtrlDIsDrawnAtOnce)
     // coming.
     for (std::size_t const length : {512U, 1024U}) {
         terminal term(wrapped());
-        ASSERT_TRUE(
-            term.wait_for([](lines const& s) { return !s.empty() && s[0] == "Rows :-"; }));
+        ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "Rows :-"; }));
         std::string answer(length, 'x');
         answer.replace(0, 2, "12");
         term.type(answer);
@@ -253,7 +251,8 @@ TEST(SignalsTerminal, AnAnswerOfWholeBuffersEndedWithCtrlDIsDrawnAtOnce)
         ASSERT_NE(pid, 0);
         wait_for_key_wait(term, pid);
         lines const screen = term.screen();
-        bool const drawn = std::find(screen.begin(), screen.end(), mirrored_row(12)) != screen.end();
+        bool const drawn =
+            std::find(screen.begin(), screen.end(), mirrored_row(12)) != screen.end();
         EXPECT_TRUE(drawn) << length << "\n" << term.screen_text();
         end_with_key(term);
     }
@@ -269,8 +268,8 @@ TEST(SignalsTerminal, AMouseClickAtTheKeyWaitLeavesNothingForTheShell)
         char const* press;
         char const* release;
     };
-    for (auto const& c : {click{"SGR", "\x1b[<0;10;5M", "\x1b[<0;10;5m"},
-                          click{"X10", "\x1b[M *%", "\x1b[M#*%"}}) {
+    for (auto const& c :
+         {click{"SGR", "\x1b[<0;10;5M", "\x1b[<0;10;5m"}, click{"X10", "\x1b[M *%", "\x1b[M#*%"}}) {
         terminal term(wrapped());
         int const pid = start(term, "2");
         wait_for_key_wait(term, pid);
