@@ -86,7 +86,7 @@ int start(terminal& term, std::string const& answer)
 // The program is far into a drawing of thousands of rows (the terminal quiet).
 void wait_for_drawing(int pid)
 {
-    ASSERT_TRUE(wait_until([&] { return written(pid) > 64 * 1024; })) << "the program never drew";
+    ASSERT_TRUE(wait_until([&] { return written(pid) > 64 * 1024LL; })) << "the program never drew";
 }
 
 void wait_for_key_wait(terminal& term, int pid)
@@ -208,7 +208,7 @@ TEST(SignalsTerminal, SuspendedWhileDrawingThenSentToTheBackgroundItKeepsDrawing
     term.press("Enter");
     long long const at_bg = written(pid);
     EXPECT_TRUE(wait_until([&] {
-        return written(pid) > at_bg + 1024 * 1024 && process_state(pid) != 'T';
+        return written(pid) > at_bg + 1024 * 1024LL && process_state(pid) != 'T';
     })) << "the job stopped in the background";
     EXPECT_EQ(settings(term), before) << "the settings changed from the background";
 
