@@ -37,11 +37,11 @@ std::string const environment = "export LC_ALL=C.UTF-8 TERM=xterm-256color";
 // (`stty -g`): its exit status lands in {dir}/status and what the shell and
 // the program said on standard error in {dir}/err. Then whatever input is
 // left for the shell within half a second is kept in {dir}/leftover.
-std::string wrapped()
+std::string wrapped(std::string const& before_program = "")
 {
     std::string const script =
-        "cd {dir} && " + environment + " && stty -g > before; exec 2> err; \"" +
-        program_path(program) +
+        "cd {dir} && " + environment + " && stty -g > before; exec 2> err; " + before_program +
+        "\"" + program_path(program) +
         "\"; echo $? > status; stty -g > after; "
         "stty -icanon -echo min 0 time 5; cat > leftover; echo done > end; exec sleep 600";
     return "exec /bin/sh -c '" + script + "'";
@@ -166,6 +166,19 @@ TEST(SignalsTerminal, EndingSignalsWhileDrawingEndTheProgramWithTheSettingsBack)
         wait_for_drawing(pid);
         end_by_signal(term, pid, number);
     }
+}
+
+TEST(SignalsTerminal, SignalsIgnoredAtTheStartStayIgnored)
+{
+    // As nohup does for SIGHUP: the program inherits them ignored. Each is
+    // sent before the key, so a program that took it would end first.
+    terminal term(wrapped("trap \"\" HUP USR1 TERM; "));
+    int const pid = start(term, "2");
+    wait_for_key_wait(term, pid);
+    for (int const number : {SIGHUP, SIGUSR1, SIGTERM}) {
+        ::kill(pid, number);
+    }
+    end_with_key(term);
 }
 
 TEST(SignalsTerminal, StoppedAndContinuedFromOutsideTheWaitIsRawAgain)
