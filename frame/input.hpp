@@ -30,9 +30,9 @@ public:
     // input ends first.
     std::optional<std::int16_t> read_number();
 
-    // True when the buffer's last chunk from a terminal filled the buffer
-    // without reaching the end of the line: the rest of the typed line is
-    // still waiting in the terminal.
+    // True when the buffer's last chunk filled the buffer without reaching
+    // the end of a line: the rest of the typed line may still be waiting in
+    // the terminal (it is not when Ctrl-D ended the line just there).
     [[nodiscard]] bool line_continues() const { return line_continues_; }
 
 private:

@@ -5,10 +5,16 @@
 // the terminal), quiet while the figure is drawn (keys are kept for the wait
 // but not echoed into the figure; Ctrl-C still interrupts), and raw for the
 // key wait (one key, no echo, Ctrl-C, Ctrl-Z and Ctrl-\ are ordinary keys).
-// The user's settings come back on every way out: the normal end, the
-// signals that end a program (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE), and SIGTSTP,
-// which suspends with the settings restored; SIGCONT brings the program's
-// mode back.
+//
+// The user's settings come back on every way out: the normal end, and every
+// signal whose default action ends the program (the handler restores, then
+// the signal ends the program by its default action, core dump included).
+// A stop (SIGTSTP, SIGTTIN, SIGTTOU) restores them before the program stops;
+// every continue, whatever stopped the program (SIGSTOP too), sets the
+// program's mode again when the program is in the terminal's foreground.
+// In the background the program never touches the settings; its key wait
+// stops it, as any background reader, until it is brought to the foreground.
+// A signal ignored when the program started stays ignored.
 #pragma once
 
 #include "frame/input.hpp"

@@ -1,0 +1,301 @@
+// Every way out and every way back on a real terminal (tmux): the signals
+// that end a program, a stop from outside, a suspended drawing sent to the
+// background, an answer that fills whole read buffers and ends with Ctrl-D,
+// and a mouse click at the key wait. The program runs under /bin/sh, which
+// (unlike an interactive bash) leaves the terminal's settings as the program
+// left them, and which reports a program that a signal ended.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mirrored_model.hpp"
+#include "support/process.hpp"
+#include "support/terminal.hpp"
+
+namespace {
+
+using testing_model::mirrored_row;
+using testing_support::program_path;
+using testing_support::read_file;
+using testing_support::terminal;
+using testing_support::trimmed;
+using testing_support::wait_until;
+using lines = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+constexpr char const* program = "number_pyramid";
+
+std::string const environment = "export LC_ALL=C.UTF-8 TERM=xterm-256color";
+
+// The program under /bin/sh between two snapshots of the terminal's settings
+// (`stty -g`): its exit status lands in {dir}/status and what the shell and
+// the program said on standard error in {dir}/err. Then whatever input is
+// left for the shell within half a second is kept in {dir}/leftover.
+std::string wrapped(std::string const& before_program = "")
+{
+    std::string const script =
+        "cd {dir} && " + environment + " && stty -g > before; exec 2> err; " + before_program +
+        "\"" + program_path(program) +
+        "\"; echo $? > status; stty -g > after; "
+        "stty -icanon -echo min 0 time 5; cat > leftover; echo done > end; exec sleep 600";
+    return "exec /bin/sh -c '" + script + "'";
+}
+
+// The terminal's settings as `stty -g` gives them, read from outside.
+std::string settings(terminal& term)
+{
+    std::string const path = term.dir() + "/now";
+    std::string const command = "stty -g -F " + term.pane_tty() + " > " + path;
+    [[maybe_unused]] int const ignored = std::system(command.c_str());
+    return read_file(path);
+}
+
+// The process's state letter in /proc (R, S, T, Z ...), or 0 once it is gone.
+char process_state(int pid)
+{
+    std::string const stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    auto const state = stat.rfind(") ");
+    return state == std::string::npos ? '\0' : stat[state + 2];
+}
+
+// How many bytes the process has written so far.
+long long written(int pid)
+{
+    std::string const io = read_file("/proc/" + std::to_string(pid) + "/io");
+    auto const at = io.find("wchar: ");
+    return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+// Starts the program, types the answer and returns the program's pid.
+int start(terminal& term, std::string const& answer)
+{
+    EXPECT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "Rows :-"; }));
+    term.type(answer);
+    term.press("Enter");
+    int const pid = term.program_pid(program_path(program));
+    EXPECT_NE(pid, 0) << "the program never started";
+    return pid;
+}
+
+// The program is far into a drawing of thousands of rows (the terminal quiet).
+void wait_for_drawing(int pid)
+{
+    ASSERT_TRUE(wait_until([&] { return written(pid) > 64 * 1024LL; })) << "the program never drew";
+}
+
+void wait_for_key_wait(terminal& term, int pid)
+{
+    ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); }))
+        << "the program never reached its key wait\n"
+        << term.settings();
+}
+
+// The program ended by itself: status 0, the settings as they were before,
+// and nothing left for the shell.
+void expect_clean_end(terminal& term)
+{
+    EXPECT_EQ(trimmed(term.wait_for_file("status")), "0");
+    term.wait_for_file("end");
+    EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after"));
+    EXPECT_EQ(read_file(term.dir() + "/leftover"), "");
+}
+
+void end_with_key(terminal& term, std::string const& key = "x")
+{
+    term.press(key);
+    expect_clean_end(term);
+}
+
+// Every signal whose default action ends a process, those with a core dump
+// among them.
+std::vector<int> ending_signals()
+{
+    return {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+            SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+            SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS,  SIGRTMIN,  SIGRTMAX};
+}
+
+// Sends the signal and checks how the program ended. A sanitized build has
+// its own report for SIGSEGV, SIGBUS and SIGFPE, which runs after the
+// settings are back and ends the program with status 1.
+void end_by_signal(terminal& term, int pid, int number)
+{
+    std::string const name = std::to_string(number) + " (" + strsignal(number) + ")";
+    ::kill(pid, number);
+    std::string const status = trimmed(term.wait_for_file("status"));
+    std::string const after = term.wait_for_file("after");
+    EXPECT_EQ(read_file(term.dir() + "/before"), after) << name;
+    std::string const err = read_file(term.dir() + "/err");
+#ifdef __SANITIZE_ADDRESS__
+    if (number == SIGSEGV || number == SIGBUS || number == SIGFPE) {
+        EXPECT_EQ(status, "1") << name;
+        EXPECT_NE(err.find("AddressSanitizer"), std::string::npos) << name << "\n" << err;
+        return;
+    }
+#endif
+    EXPECT_EQ(status, std::to_string(128 + number)) << name;
+    // The shell names the signal that ended the program (all but SIGINT and
+    // SIGPIPE, which it leaves unsaid): the program was ended by the signal,
+    // not by an exit with the same status.
+    if (number != SIGINT && number != SIGPIPE) {
+        EXPECT_NE(err.find(strsignal(number)), std::string::npos) << name << "\n" << err;
+    }
+}
+
+TEST(SignalsTerminal, EndingSignalsAtTheKeyWaitEndTheProgramWithTheSettingsBack)
+{
+    for (int const number : ending_signals()) {
+        terminal term(wrapped());
+        int const pid = start(term, "2");
+        wait_for_key_wait(term, pid);
+        end_by_signal(term, pid, number);
+    }
+}
+
+TEST(SignalsTerminal, EndingSignalsWhileDrawingEndTheProgramWithTheSettingsBack)
+{
+    for (int const number : ending_signals()) {
+        terminal term(wrapped());
+        int const pid = start(term, "20000");
+        wait_for_drawing(pid);
+        end_by_signal(term, pid, number);
+    }
+}
+
+TEST(SignalsTerminal, SignalsIgnoredAtTheStartStayIgnored)
+{
+    // As nohup does for SIGHUP: the program inherits them ignored. Each is
+    // sent before the key, so a program that took it would end first.
+    terminal term(wrapped("trap \"\" HUP USR1 TERM; "));
+    int const pid = start(term, "2");
+    wait_for_key_wait(term, pid);
+    for (int const number : {SIGHUP, SIGUSR1, SIGTERM}) {
+        ::kill(pid, number);
+    }
+    end_with_key(term);
+}
+
+TEST(SignalsTerminal, StoppedAndContinuedFromOutsideTheWaitIsRawAgain)
+{
+    // SIGSTOP cannot be caught. While the program is stopped, whatever runs
+    // on the terminal may set it back to the user's settings, as a shell
+    // does when it takes the terminal back.
+    terminal term(wrapped());
+    int const pid = start(term, "2");
+    wait_for_key_wait(term, pid);
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'T'; }));
+    std::string const before = trimmed(read_file(term.dir() + "/before"));
+    std::string const reset = "stty -F " + term.pane_tty() + " " + before;
+    ASSERT_EQ(std::system(reset.c_str()), 0);
+    ASSERT_FALSE(term.raw());
+    ::kill(pid, SIGCONT);
+    wait_for_key_wait(term, pid);
+    end_with_key(term, "k");
+}
+
+TEST(SignalsTerminal, SuspendedWhileDrawingThenSentToTheBackgroundItKeepsDrawing)
+{
+    // An interactive /bin/sh with job control: Ctrl-Z, `bg`, then `fg`.
+    terminal term("cd {dir} && " + environment + " && unset ENV && PS1='$ ' exec /bin/sh -i");
+    ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "$"; }));
+    term.type("stty -g > before");
+    term.press("Enter");
+    std::string const before = term.wait_for_file("before");
+    term.type(program_path(program));
+    term.press("Enter");
+    int const pid = start(term, "3000");
+    wait_for_drawing(pid);
+
+    term.press("C-z");
+    ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'T'; }));
+    EXPECT_EQ(settings(term), before) << "stopped with the program's mode on";
+
+    term.type("bg");
+    term.press("Enter");
+    long long const at_bg = written(pid);
+    EXPECT_TRUE(wait_until([&] {
+        return written(pid) > at_bg + 1024 * 1024LL && process_state(pid) != 'T';
+    })) << "the job stopped in the background";
+    EXPECT_EQ(settings(term), before) << "the settings changed from the background";
+
+    // Brought back: the program's mode again (quiet, or raw if the drawing
+    // has ended meanwhile and the key wait stopped it), and the key typed
+    // ends the wait when the drawing is done.
+    term.type("fg");
+    term.press("Enter");
+    EXPECT_TRUE(wait_until([&] {
+        std::string const now = term.settings();
+        return now.find("-icanon") != std::string::npos && now.find("-echo ") != std::string::npos;
+    })) << term.settings();
+    term.press("x");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            char const state = process_state(pid);
+            return state == '\0' || state == 'Z';
+        },
+        120s))
+        << "the program never ended";
+    term.type("echo $? > status; stty -g > after");
+    term.press("Enter");
+    EXPECT_EQ(trimmed(term.wait_for_file("status")), "0");
+    EXPECT_EQ(term.wait_for_file("after"), before);
+}
+
+TEST(SignalsTerminal, AnAnswerOfWholeBuffersEndedWithCtrlDIsDrawnAtOnce)
+{
+    // The number and letters up to 512 or 1024 bytes, then Ctrl-D: the read
+    // takes whole 512-byte chunks that end no line, and nothing more is
+    // coming.
+    for (std::size_t const length : {512U, 1024U}) {
+        terminal term(wrapped());
+        ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "Rows :-"; }));
+        std::string answer(length, 'x');
+        answer.replace(0, 2, "12");
+        term.type(answer);
+        term.press("C-d");
+        int const pid = term.program_pid(program_path(program));
+        ASSERT_NE(pid, 0);
+        wait_for_key_wait(term, pid);
+        lines const screen = term.screen();
+        bool const drawn =
+            std::find(screen.begin(), screen.end(), mirrored_row(12)) != screen.end();
+        EXPECT_TRUE(drawn) << length << "\n" << term.screen_text();
+        end_with_key(term);
+    }
+}
+
+TEST(SignalsTerminal, AMouseClickAtTheKeyWaitLeavesNothingForTheShell)
+{
+    // Mouse reporting left on by an earlier program: a click sends a press
+    // and, a moment later, a release. The press ends the wait; the release
+    // must not reach the shell.
+    struct click {
+        char const* encoding;
+        char const* press;
+        char const* release;
+    };
+    for (auto const& c :
+         {click{"SGR", "\x1b[<0;10;5M", "\x1b[<0;10;5m"}, click{"X10", "\x1b[M *%", "\x1b[M#*%"}}) {
+        terminal term(wrapped());
+        int const pid = start(term, "2");
+        wait_for_key_wait(term, pid);
+        term.type(c.press);
+        // Waiting for the release: in poll, not ended.
+        EXPECT_TRUE(wait_until([&] {
+            std::string const call = read_file("/proc/" + std::to_string(pid) + "/syscall");
+            return call.rfind("7 ", 0) == 0 || call.rfind("271 ", 0) == 0;
+        })) << c.encoding;
+        EXPECT_EQ(read_file(term.dir() + "/status"), "") << c.encoding;
+        term.type(c.release);
+        expect_clean_end(term);
+    }
+}
+
+}  // namespace
