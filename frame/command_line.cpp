@@ -130,9 +130,7 @@ std::string help_text(kind k)
             "operand and reads no row count.\n"
             "Through a file or a pipe nothing is cleared and the figure is plain text.\n";
         break;
-    case kind::list:
-        text += "Run a program by its name to draw its figure.\n";
-        break;
+    case kind::list: text += "Run a program by its name to draw its figure.\n"; break;
     }
     text +=
         "\n"
@@ -276,7 +274,8 @@ void take_command_line(char const* program, int argc, char** argv)
 request read_command_line(bool takes_rows)
 {
     operands found;
-    if (auto const status = read_options(takes_rows ? kind::asks_rows : kind::fixed_figure, found)) {
+    if (auto const status =
+            read_options(takes_rows ? kind::asks_rows : kind::fixed_figure, found)) {
         return ended(*status);
     }
     if (found.count == 0) {
@@ -294,8 +293,8 @@ request read_command_line(bool takes_rows)
     case rows_check::not_a_number:
         return ended(usage_error("invalid row count: " + quoted(found.first)));
     case rows_check::out_of_range:
-        return ended(usage_error("row count out of range (-32768 to 32767): " +
-                                 quoted(found.first)));
+        return ended(
+            usage_error("row count out of range (-32768 to 32767): " + quoted(found.first)));
     }
     return ended(2);
 }

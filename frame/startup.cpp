@@ -20,6 +20,6 @@ void take_command_line(int argc, char** argv, char** /*environment*/)
 }
 
 [[gnu::used, gnu::section(".init_array")]] void (*const at_start)(int, char**,
-                                                                   char**) = take_command_line;
+                                                                  char**) = take_command_line;
 
 }  // namespace

@@ -24,7 +24,6 @@ using testing_support::read_file;
 using testing_support::run_options;
 using testing_support::run_result;
 using testing_support::terminal;
-using testing_support::trimmed;
 using arguments = std::vector<std::string>;
 
 // Every program the build makes, as CMake lists them.
@@ -125,8 +124,9 @@ TEST(CommandLine, HelpAndVersionForEveryProgram)
         bool help;
     };
     std::vector<option_case> const cases = {
-        {{"--help"}, true},          {{"--h"}, true},       {{"7", "--help"}, true},
-        {{"--help", "--bogus"}, true}, {{"--version"}, false}, {{"--vers"}, false},
+        {{"--help"}, true},           {{"--h"}, true},
+        {{"7", "--help"}, true},      {{"--help", "--bogus"}, true},
+        {{"--version"}, false},       {{"--vers"}, false},
         {{"--version", "-x"}, false},
     };
     auto const list = listing();
@@ -140,8 +140,7 @@ TEST(CommandLine, HelpAndVersionForEveryProgram)
             EXPECT_EQ(result.exit_code, 0) << where;
             EXPECT_EQ(result.err, "") << where;
             if (!c.help) {
-                EXPECT_EQ(result.out,
-                          program + " (" FIGURES_PACKAGE ") " FIGURES_VERSION "\n")
+                EXPECT_EQ(result.out, program + " (" FIGURES_PACKAGE ") " FIGURES_VERSION "\n")
                     << where;
                 continue;
             }
@@ -151,9 +150,9 @@ TEST(CommandLine, HelpAndVersionForEveryProgram)
             std::string const what =
                 figure ? "\nDraw " + summary + ".\n" : "\nList the figure programs";
             EXPECT_NE(result.out.find(what), std::string::npos) << where << "\n" << result.out;
-            for (std::string const& part :
-                 std::vector<std::string>{"\n      --help ", "\n      --version ", "\nExit status:\n",
-                  "\n 2  the command line was wrong\n", "man " + program + "\n"}) {
+            for (std::string const& part : std::vector<std::string>{
+                     "\n      --help ", "\n      --version ", "\nExit status:\n",
+                     "\n 2  the command line was wrong\n", "man " + program + "\n"}) {
                 EXPECT_NE(result.out.find(part), std::string::npos)
                     << where << " lacks [" << part << "]\n"
                     << result.out;
@@ -173,7 +172,8 @@ TEST(CommandLine, UnwritableOutputIsAWriteErrorWithStatusOne)
     for (auto const& o : {output_case{"/dev/full", false, "No space left on device"},
                           output_case{"", true, "Bad file descriptor"}}) {
         for (auto const& program : built_programs()) {
-            for (arguments const& args : {arguments{"--help"}, arguments{"--version"}, arguments{}}) {
+            for (arguments const& args :
+                 {arguments{"--help"}, arguments{"--version"}, arguments{}}) {
                 if (!args.empty() || program == "figures") {
                     run_options options;
                     options.arguments = args;
@@ -221,10 +221,9 @@ TEST(CommandLine, RowCountOperands)
         std::string answer;
     };
     std::vector<operand_case> const cases = {
-        {{"0"}, "0"},           {{"-0"}, "0"},           {{"-3"}, "-3"},
-        {{"+6"}, "6"},          {{"007"}, "7"},          {{"--", "-3"}, "-3"},
-        {{"--", "5"}, "5"},     {{"5", "--"}, "5"},      {{"-32768"}, "-32768"},
-        {{"-1"}, "-1"},
+        {{"0"}, "0"},           {{"-0"}, "0"},        {{"-3"}, "-3"},     {{"+6"}, "6"},
+        {{"007"}, "7"},         {{"--", "-3"}, "-3"}, {{"--", "5"}, "5"}, {{"5", "--"}, "5"},
+        {{"-32768"}, "-32768"}, {{"-1"}, "-1"},
     };
     for (char const* const program : {"number_pyramid", "binary_wedge"}) {
         std::string const prompt(*reliability::figure_of(program).prompt);
@@ -262,7 +261,7 @@ TEST(CommandLine, UsageErrorsEndWithStatusTwo)
         {"number_rhombus", {"+-5"}, "invalid row count: '+-5'"},
         {"number_rhombus", {"4.0"}, "invalid row count: '4.0'"},
         {"number_rhombus", {"99999999999999999999x"}, "invalid row count: '99999999999999999999x'"},
-        {"number_rhombus", {"a'b\n\x01"}, "invalid row count: 'a\\'b\\n\\001'"},
+        {"number_rhombus", {"a'b\n\x01"}, R"(invalid row count: 'a\'b\n\001')"},
         {"number_rhombus", {"--", "--help"}, "invalid row count: '--help'"},
         {"number_rhombus", {"32768"}, "row count out of range (-32768 to 32767): '32768'"},
         {"number_rhombus", {"-32769"}, "row count out of range (-32768 to 32767): '-32769'"},
@@ -300,17 +299,17 @@ TEST(CommandLine, OnlyTheInteractiveRunReadsStandardInput)
     // After the program, cat reads what is left of standard input: all of
     // it, unless the program took some.
     std::string const input = "4\nkept\n";
-    for (arguments const& args :
-         {arguments{"3"}, arguments{"--help"}, arguments{"--version"}, arguments{"-x"},
-          arguments{"3", "4"}}) {
-        arguments shell = {"-c", "\"$0\" \"$@\" >/dev/null 2>&1; cat", program_path("number_pyramid")};
+    for (arguments const& args : {arguments{"3"}, arguments{"--help"}, arguments{"--version"},
+                                  arguments{"-x"}, arguments{"3", "4"}}) {
+        arguments shell = {"-c", R"("$0" "$@" >/dev/null 2>&1; cat)",
+                           program_path("number_pyramid")};
         shell.insert(shell.end(), args.begin(), args.end());
         auto const result = run_with("/bin/sh", shell, input);
         EXPECT_EQ(result.out, input) << args.front();
     }
     // Without arguments the program reads the row count as before.
     auto const result = run_with(
-        "/bin/sh", {"-c", "\"$0\" >/dev/null 2>&1; cat", program_path("number_pyramid")}, input);
+        "/bin/sh", {"-c", R"("$0" >/dev/null 2>&1; cat)", program_path("number_pyramid")}, input);
     EXPECT_EQ(result.out, "");
 }
 
@@ -341,9 +340,9 @@ TEST(CommandLineTerminal, RowCountDrawsWithoutClearingAndReturnsAtOnce)
     // A line written before, a usage error, then the pyramid of 3 rows: all
     // stay on the screen, and the shell goes on with no key pressed.
     std::string const path = program_path("number_pyramid");
-    terminal term("export LC_ALL=C.UTF-8 TERM=xterm-256color; echo before; stty -g > {dir}/before; '" +
-                  path + "' -x; '" + path + "' 3; echo \"status $?\"; stty -g > {dir}/after; " +
-                  "exec sleep 600");
+    terminal term(
+        "export LC_ALL=C.UTF-8 TERM=xterm-256color; echo before; stty -g > {dir}/before; '" + path +
+        "' -x; '" + path + "' 3; echo \"status $?\"; stty -g > {dir}/after; " + "exec sleep 600");
     std::vector<std::string> expected = {
         "before",
         "number_pyramid: invalid option -- 'x'",
@@ -358,6 +357,49 @@ TEST(CommandLineTerminal, RowCountDrawsWithoutClearingAndReturnsAtOnce)
         << term.screen_text();
     term.wait_for_file("after");
     EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after"));
+}
+
+TEST(CommandLineTerminal, RowCountDrawsTheScreenOfTheInteractiveRun)
+{
+    // The screen after the typed answer, and the screen after the same line
+    // written by the shell and the row count given: the same 80-column
+    // screen, with rows that wrap at column 80 (the pyramid's widest rows,
+    // every row of the wrapped ramp), a row of exactly 80 columns followed
+    // by an empty line (the last of the descending stack) and letter codes
+    // past 127 shown as glyphs (the letter steps).
+    struct screen_case {
+        char const* program;
+        char const* rows;
+    };
+    for (auto const& c :
+         {screen_case{"number_pyramid", "15"}, screen_case{"wrapped_ramp", "6"},
+          screen_case{"descending_stack", "40"}, screen_case{"letter_steps", "40"}}) {
+        std::string const path = program_path(c.program);
+        std::string const setting = "export LC_ALL=C.UTF-8 TERM=xterm-256color; ";
+        std::string const prompt(*reliability::figure_of(c.program).prompt);
+        std::string const first_line = prompt + c.rows;
+
+        terminal asked(setting + "'" + path + "'; exec sleep 600");
+        std::string const shown_prompt = prompt.substr(0, prompt.find_last_not_of(' ') + 1);
+        ASSERT_TRUE(asked.wait_for([&](std::vector<std::string> const& s) {
+            return !s.empty() && s[0] == shown_prompt;
+        })) << c.program;
+        asked.type(c.rows);
+        asked.press("Enter");
+        int const pid = asked.child_pid();
+        ASSERT_TRUE(testing_support::wait_until([&] { return asked.in_key_wait(pid); }))
+            << c.program << " never reached its key wait";
+        std::vector<std::string> const expected = asked.screen();
+
+        terminal given(setting + "printf '%s\\n' '" + first_line + "'; '" + path + "' " + c.rows +
+                       "; exec sleep 600");
+        EXPECT_TRUE(given.wait_for([&](std::vector<std::string> const& s) {
+            return s == expected;
+        })) << c.program
+            << "\n"
+            << given.screen_text() << "\nnot\n"
+            << asked.screen_text();
+    }
 }
 
 }  // namespace
