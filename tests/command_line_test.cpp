@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -102,14 +101,16 @@ std::string summary_in(std::vector<listed> const& list, std::string const& progr
 std::vector<std::string> gallery_order()
 {
     std::ifstream readme(FIGURES_README);
-    std::regex const name("^`([a-z0-9_]+)`");
+    constexpr char const* name_characters = "abcdefghijklmnopqrstuvwxyz0123456789_";
     std::vector<std::string> programs;
     bool in_gallery = false;
     for (std::string line; std::getline(readme, line);) {
         if (line == "<!-- gallery start -->" || line == "<!-- gallery end -->") {
             in_gallery = line == "<!-- gallery start -->";
-        } else if (std::smatch heading; in_gallery && std::regex_search(line, heading, name)) {
-            programs.push_back(heading[1]);
+        } else if (std::size_t const end = line.find_first_not_of(name_characters, 1);
+                   in_gallery && line.starts_with('`') && end > 1 && end != std::string::npos &&
+                   line[end] == '`') {
+            programs.push_back(line.substr(1, end - 1));
         }
     }
     return programs;
