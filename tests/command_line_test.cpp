@@ -375,12 +375,23 @@ TEST(CommandLineTerminal, RowCountDrawsTheScreenOfTheInteractiveRun)
     for (auto const& c :
          {screen_case{"number_pyramid", "15"}, screen_case{"wrapped_ramp", "6"},
           screen_case{"descending_stack", "40"}, screen_case{"letter_steps", "40"}}) {
-        std::string const path = program_path(c.program);
-        std::string const setting = "export LC_ALL=C.UTF-8 TERM=xterm-256color; ";
+        std::string const quoted_path = "'" + program_path(c.program) + "'";
         std::string const prompt(*reliability::figure_of(c.program).prompt);
         std::string const first_line = prompt + c.rows;
 
-        terminal asked(setting + "'" + path + "'; exec sleep 600");
+        std::string ask = "export LC_ALL=C.UTF-8 TERM=xterm-256color; ";
+        std::string give = ask;
+        ask += quoted_path;
+        ask += "; exec sleep 600";
+        give += "printf '%s\\n' '";
+        give += first_line;
+        give += "'; ";
+        give += quoted_path;
+        give += ' ';
+        give += c.rows;
+        give += "; exec sleep 600";
+
+        terminal asked(ask);
         std::string const shown_prompt = prompt.substr(0, prompt.find_last_not_of(' ') + 1);
         ASSERT_TRUE(asked.wait_for([&](std::vector<std::string> const& s) {
             return !s.empty() && s[0] == shown_prompt;
@@ -392,8 +403,7 @@ TEST(CommandLineTerminal, RowCountDrawsTheScreenOfTheInteractiveRun)
             << c.program << " never reached its key wait";
         std::vector<std::string> const expected = asked.screen();
 
-        terminal given(setting + "printf '%s\\n' '" + first_line + "'; '" + path + "' " + c.rows +
-                       "; exec sleep 600");
+        terminal given(give);
         EXPECT_TRUE(given.wait_for([&](std::vector<std::string> const& s) {
             return s == expected;
         })) << c.program
