@@ -19,8 +19,9 @@ rows=4
 start_marker='<!-- gallery start -->'
 end_marker='<!-- gallery end -->'
 
-# The gallery's order: family by family. Every program under figures/ must
-# appear here, and nothing else.
+# The gallery's order: family by family. Every figure program under figures/
+# must appear here, and nothing else (figures.cpp is the list of them, which
+# draws nothing).
 programs=(
     number_rhombus number_hourglass number_funnel number_pyramid
     hollow_rhombus star_rhombus
@@ -55,7 +56,7 @@ fail() {
 
 # The list above against the sources: one figures/<program>.cpp per program.
 listed=$(printf '%s\n' "${programs[@]}" | sort)
-present=$(cd "$repo/figures" && ls -- *.cpp | sed 's/\.cpp$//' | sort)
+present=$(cd "$repo/figures" && ls -- *.cpp | sed 's/\.cpp$//' | grep -vx figures | sort)
 if [[ $listed != "$present" ]]; then
     diff <(echo "$listed") <(echo "$present") >&2 || true
     fail "the program list differs from figures/*.cpp (< listed here, > present)"

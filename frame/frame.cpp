@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/command_line.hpp"
 #include "frame/input.hpp"
 #include "frame/keyboard.hpp"
 
@@ -45,10 +46,39 @@ void complain(terminal_console const* screen, std::string_view message)
     }
 }
 
+// A row count given on the command line: the figure alone, drawn at once,
+// with no clear, prompt, read or key wait; standard input is not touched. On
+// a terminal it is the same 80-column screen, from the cursor's line on.
+int draw_given(int n, void* figure, figure_function draw)
+{
+    bool const terminal = ::isatty(standard_output) == 1;
+    terminal_console screen(standard_output);
+    char buffer[stream_state::buffer_size];
+    stream_state stream{standard_output, buffer, buffer};
+    output const where{terminal ? &screen : nullptr, terminal ? nullptr : &stream};
+    try {
+        draw(figure, where, n);
+        if (!terminal) {
+            stream.flush();
+        }
+    } catch (output_error const& error) {
+        complain(where.screen, std::string("write error: ") + error.what());
+        return 1;
+    }
+    return 0;
+}
+
 // Steps 1 to 6 of the frame. Without a prompt there is no read either: the
 // program draws its fixed figure.
 int run_frame(format<> const* prompt, void* figure, figure_function draw)
 {
+    request const asked = read_command_line(prompt != nullptr);
+    if (asked.what == request::action::end) {
+        return asked.status;
+    }
+    if (asked.what == request::action::draw) {
+        return draw_given(asked.rows, figure, draw);
+    }
     bool const terminal = ::isatty(standard_output) == 1;
     terminal_console screen(standard_output);
     char buffer[stream_state::buffer_size];

@@ -27,6 +27,11 @@
 // ones too); 1 when no row count was entered (nothing is drawn) or standard
 // output could not be written (the drawing stops there). Either failure is
 // told in one line on standard error.
+//
+// The command line (command_line.hpp) comes first: with no argument the
+// program runs the frame above, with a row count as its operand it only
+// draws (no clear, prompt, read or key wait), and --help, --version and a
+// usage error (status 2) end it before anything else happens.
 #pragma once
 
 #include "frame/console.hpp"
@@ -80,5 +85,9 @@ int run(Figure figure)
         detail::draw_on(where, *static_cast<Figure*>(self));
     });
 }
+
+// The main of `figures`: lists the figure programs, one a line, each with
+// its summary (catalogue.hpp). It takes --help and --version.
+int list_figures();
 
 }  // namespace frame

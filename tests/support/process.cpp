@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace testing_support {
 
@@ -40,7 +41,13 @@ void redirect(char const* path, int flags, int target)
 
 run_result run_program(std::string_view program, run_options const& options)
 {
-    std::string const path = program_path(program);
+    std::string const path =
+        program.starts_with('/') ? std::string(program) : program_path(program);
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (auto const& argument : options.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     int in_pipe[2];
     int out_pipe[2];
     int err_pipe[2];
@@ -70,7 +77,7 @@ run_result run_program(std::string_view program, run_options const& options)
             ::dup2(out_pipe[1], STDOUT_FILENO);
         }
         ::dup2(err_pipe[1], STDERR_FILENO);
-        ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        ::execv(path.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(in_pipe[0]);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -19,6 +20,8 @@ struct run_result {
 };
 
 struct run_options {
+    // The program's arguments (argv[1] on).
+    std::vector<std::string> arguments;
     // Standard input: this text through a pipe (closed after it) ...
     std::string input;
     // ... or, when set, this file instead (e.g. "/dev/null").
@@ -38,6 +41,7 @@ struct run_options {
     int timeout_seconds = 120;
 };
 
+// `program` is a name in the build's bin/ directory, or an absolute path.
 run_result run_program(std::string_view program, run_options const& options);
 
 // The common case: the given text as standard input, output collected.

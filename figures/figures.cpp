@@ -1,0 +1,4 @@
+// figures: the list of the figure programs, one a line, each with what it draws.
+#include "frame/frame.hpp"
+
+int main() { return frame::list_figures(); }

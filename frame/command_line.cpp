@@ -1,0 +1,329 @@
+#include "frame/command_line.hpp"
+
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "frame/catalogue.hpp"
+#include "frame/frame.hpp"
+#include "frame/output.hpp"
+
+#ifndef FIGURES_PACKAGE
+#error "FIGURES_PACKAGE must name the package, for --version"
+#endif
+#ifndef FIGURES_VERSION
+#error "FIGURES_VERSION must give the package's version, for --version"
+#endif
+
+namespace frame::detail {
+
+namespace {
+
+// Set before main runs; constant-initialised, so it is in place before any
+// code of the program runs.
+struct command_line {
+    char const* program = nullptr;
+    std::span<char* const> arguments;
+};
+
+command_line given;
+
+// The three kinds of program, for the operand they take and their --help.
+enum class kind { asks_rows, fixed_figure, list };
+
+// The name in messages and the usage line: the one the program was started
+// under, as in every message of the frame.
+std::string invoked_as() { return program_invocation_short_name; }
+
+// The program's own name, for --version and its summary.
+std::string_view own_name()
+{
+    return given.program != nullptr ? std::string_view(given.program)
+                                    : std::string_view(program_invocation_short_name);
+}
+
+void tell(std::string const& text)
+{
+    try {
+        write_all(STDERR_FILENO, text.data(), text.size());
+    } catch (output_error const&) {
+        // Nowhere left to tell it; the exit status still does.
+    }
+}
+
+// Writes text to standard output; 0, or 1 after saying why it failed.
+int write_out(std::string const& text)
+{
+    try {
+        write_all(STDOUT_FILENO, text.data(), text.size());
+    } catch (output_error const& error) {
+        tell(invoked_as() + ": write error: " + error.what() + "\n");
+        return 1;
+    }
+    return 0;
+}
+
+int usage_error(std::string const& what)
+{
+    std::string const name = invoked_as();
+    tell(name + ": " + what + "\nTry '" + name + " --help' for more information.\n");
+    return 2;
+}
+
+// An argument as a message quotes it: between single quotes, with quotes,
+// backslashes and control characters escaped, so that the message stays one
+// line whatever the argument holds.
+std::string quoted(std::string_view text)
+{
+    std::string out = "'";
+    for (char const c : text) {
+        auto const code = static_cast<unsigned char>(c);
+        if (c == '\'' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (code < 0x20 || code == 0x7f) {
+            out += '\\';
+            out += static_cast<char>('0' + (code >> 6));
+            out += static_cast<char>('0' + ((code >> 3) & 7));
+            out += static_cast<char>('0' + (code & 7));
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+std::string help_text(kind k)
+{
+    std::string const name = invoked_as();
+    std::string text = "Usage: " + name + (k == kind::asks_rows ? " [ROWS]\n" : "\n");
+    text += "  or:  " + name + " OPTION\n";
+    if (k == kind::list) {
+        text += "List the figure programs, one a line, each with what it draws.\n";
+    } else if (std::string_view const summary = summary_of(own_name()); !summary.empty()) {
+        text += "Draw ";
+        text += summary;
+        text += ".\n";
+    }
+    text += '\n';
+    switch (k) {
+    case kind::asks_rows:
+        text +=
+            "Without ROWS: clear the screen, ask for the number of rows n, read it from\n"
+            "standard input, draw the figure, and wait for one key.\n"
+            "With ROWS: draw the figure for ROWS rows and end; no clear, no prompt, no\n"
+            "read, no key wait. ROWS is a whole number from -32768 to 32767, with an\n"
+            "optional sign; 0 or less draws no rows.\n"
+            "Through a file or a pipe nothing is cleared and the figure is plain text.\n";
+        break;
+    case kind::fixed_figure:
+        text +=
+            "Clear the screen, draw the figure, and wait for one key. It takes no\n"
+            "operand and reads no row count.\n"
+            "Through a file or a pipe nothing is cleared and the figure is plain text.\n";
+        break;
+    case kind::list: text += "Run a program by its name to draw its figure.\n"; break;
+    }
+    text +=
+        "\n"
+        "      --help     display this help and exit\n"
+        "      --version  output version information and exit\n"
+        "\n"
+        "Exit status:\n";
+    switch (k) {
+    case kind::asks_rows:
+        text +=
+            " 0  the figure was drawn (for 0 or fewer rows too)\n"
+            " 1  no row count was entered, or standard output could not be written\n";
+        break;
+    case kind::fixed_figure:
+        text +=
+            " 0  the figure was drawn\n"
+            " 1  standard output could not be written\n";
+        break;
+    case kind::list:
+        text +=
+            " 0  the list was written\n"
+            " 1  standard output could not be written\n";
+        break;
+    }
+    text += " 2  the command line was wrong\n\nFull documentation: man ";
+    text += own_name();
+    return text + "\n";
+}
+
+std::string version_text()
+{
+    std::string text(own_name());
+    return text + " (" FIGURES_PACKAGE ") " FIGURES_VERSION "\n";
+}
+
+// At most the first two operands are kept: a program takes one at most.
+struct operands {
+    std::string_view first;
+    std::string_view second;
+    int count = 0;
+
+    void add(std::string_view operand)
+    {
+        if (count == 0) {
+            first = operand;
+        } else if (count == 1) {
+            second = operand;
+        }
+        count = std::min(count + 1, 2);
+    }
+};
+
+bool is_option(std::string_view argument)
+{
+    return argument.size() >= 2 && argument[0] == '-' && (argument[1] < '0' || argument[1] > '9');
+}
+
+// Goes through the options in order. --help and --version write their text
+// and end the run, and so does the first option that is not one of them.
+// Returns the exit status when the run ends here.
+std::optional<int> read_options(kind k, operands& found)
+{
+    bool options_ended = false;
+    for (char const* const argument : given.arguments) {
+        std::string_view const arg(argument);
+        if (options_ended || !is_option(arg)) {
+            found.add(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (!arg.starts_with("--")) {
+            return usage_error("invalid option -- " + quoted(arg.substr(1, 1)));
+        }
+        std::string_view name = arg.substr(2);
+        std::size_t const equals = name.find('=');
+        name = name.substr(0, equals);
+        std::string_view option;
+        for (std::string_view const known : {"help", "version"}) {
+            if (!name.empty() && known.starts_with(name)) {
+                option = known;
+            }
+        }
+        if (option.empty()) {
+            return usage_error("unrecognized option " + quoted(arg));
+        }
+        if (equals != std::string_view::npos) {
+            return usage_error("option '--" + std::string(option) + "' doesn't allow an argument");
+        }
+        return write_out(option == "help" ? help_text(k) : version_text());
+    }
+    return std::nullopt;
+}
+
+// ROWS: an optional sign and decimal digits, from -32768 to 32767.
+enum class rows_check { number, not_a_number, out_of_range };
+
+rows_check parse_rows(std::string_view text, int& rows)
+{
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        return rows_check::not_a_number;
+    }
+    // Past 32768 the value is out of range whatever follows, so it stops
+    // growing there; every character must still be a digit.
+    int magnitude = 0;
+    for (char const c : text) {
+        if (c < '0' || c > '9') {
+            return rows_check::not_a_number;
+        }
+        if (magnitude <= 32768) {
+            magnitude = magnitude * 10 + (c - '0');
+        }
+    }
+    int const value = negative ? -magnitude : magnitude;
+    if (value < -32768 || value > 32767) {
+        return rows_check::out_of_range;
+    }
+    rows = value;
+    return rows_check::number;
+}
+
+request ended(int status) { return {request::action::end, 0, status}; }
+
+}  // namespace
+
+void take_command_line(char const* program, int argc, char** argv)
+{
+    given.program = program;
+    if (argc > 1 && argv != nullptr) {
+        given.arguments = std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1));
+    }
+}
+
+request read_command_line(bool takes_rows)
+{
+    operands found;
+    if (auto const status =
+            read_options(takes_rows ? kind::asks_rows : kind::fixed_figure, found)) {
+        return ended(*status);
+    }
+    if (found.count == 0) {
+        return {};
+    }
+    if (!takes_rows) {
+        return ended(usage_error("extra operand " + quoted(found.first)));
+    }
+    if (found.count > 1) {
+        return ended(usage_error("extra operand " + quoted(found.second)));
+    }
+    int rows = 0;
+    switch (parse_rows(found.first, rows)) {
+    case rows_check::number: return {request::action::draw, rows, 0};
+    case rows_check::not_a_number:
+        return ended(usage_error("invalid row count: " + quoted(found.first)));
+    case rows_check::out_of_range:
+        return ended(
+            usage_error("row count out of range (-32768 to 32767): " + quoted(found.first)));
+    }
+    return ended(2);
+}
+
+}  // namespace frame::detail
+
+namespace frame {
+
+int list_figures()
+{
+    detail::operands found;
+    if (auto const status = detail::read_options(detail::kind::list, found)) {
+        return *status;
+    }
+    if (found.count > 0) {
+        return detail::usage_error("extra operand " + detail::quoted(found.first));
+    }
+    std::size_t width = 0;
+    for (auto const& program : figure_programs()) {
+        width = std::max(width, program.name.size());
+    }
+    std::string list;
+    for (auto const& program : figure_programs()) {
+        list += program.name;
+        list.append(width + 2 - program.name.size(), ' ');
+        list += program.summary;
+        list += '\n';
+    }
+    return detail::write_out(list);
+}
+
+}  // namespace frame

@@ -1,0 +1,416 @@
+// The command line of every program: --help and --version, the row count as
+// an operand (the figure alone, exactly as the piped run draws it after its
+// prompt), the usage errors, the list that `figures` writes against the
+// programs the build makes, and a row count given on a real terminal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mirrored_model.hpp"
+#include "reliability_figures.hpp"
+#include "support/process.hpp"
+#include "support/terminal.hpp"
+
+namespace {
+
+using testing_support::program_path;
+using testing_support::read_file;
+using testing_support::run_options;
+using testing_support::run_result;
+using testing_support::terminal;
+using arguments = std::vector<std::string>;
+
+// Every program the build makes, as CMake lists them.
+std::vector<std::string> built_programs()
+{
+    std::vector<std::string> programs;
+    std::istringstream words(FIGURES_PROGRAMS);
+    for (std::string word; words >> word;) {
+        programs.push_back(word);
+    }
+    return programs;
+}
+
+// The programs that draw a figure and ask for its row count.
+bool asks_rows(std::string const& program)
+{
+    auto const& figures = reliability::figures();
+    return std::any_of(figures.begin(), figures.end(), [&](reliability::figure const& f) {
+        return f.program == program && f.prompt.has_value();
+    });
+}
+
+run_result run_with(std::string const& program, arguments const& args, std::string input = "",
+                    std::string output_file = "")
+{
+    run_options options;
+    options.arguments = args;
+    options.input = std::move(input);
+    options.output_file = std::move(output_file);
+    options.timeout_seconds = 60;
+    return testing_support::run_program(program, options);
+}
+
+std::string usage_error(std::string const& program, std::string const& what)
+{
+    return program + ": " + what + "\nTry '" + program + " --help' for more information.\n";
+}
+
+struct listed {
+    std::string name;
+    std::string summary;
+    std::size_t columns;  // the width of the whole line
+};
+
+// What `figures` lists: a name, blanks, the summary, one program a line.
+std::vector<listed> listing()
+{
+    auto const result = run_with("figures", {});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err, "");
+    std::vector<listed> programs;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t const name_end = line.find(' ');
+        std::size_t const summary_at = line.find_first_not_of(' ', name_end);
+        EXPECT_NE(summary_at, std::string::npos) << "no summary in [" << line << "]";
+        if (summary_at != std::string::npos) {
+            programs.push_back({line.substr(0, name_end), line.substr(summary_at), line.size()});
+        }
+    }
+    return programs;
+}
+
+std::string summary_in(std::vector<listed> const& list, std::string const& program)
+{
+    for (auto const& p : list) {
+        if (p.name == program) {
+            return p.summary;
+        }
+    }
+    return "";
+}
+
+// The programs in the order of the README's gallery, from its headings
+// ("`number_rhombus`, 4 rows:", "`starred_wedge` asks nothing:").
+std::vector<std::string> gallery_order()
+{
+    std::ifstream readme(FIGURES_README);
+    constexpr char const* name_characters = "abcdefghijklmnopqrstuvwxyz0123456789_";
+    std::vector<std::string> programs;
+    bool in_gallery = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line == "<!-- gallery start -->" || line == "<!-- gallery end -->") {
+            in_gallery = line == "<!-- gallery start -->";
+        } else if (std::size_t const end = line.find_first_not_of(name_characters, 1);
+                   in_gallery && line.starts_with('`') && end > 1 && end != std::string::npos &&
+                   line[end] == '`') {
+            programs.push_back(line.substr(1, end - 1));
+        }
+    }
+    return programs;
+}
+
+TEST(CommandLine, HelpAndVersionForEveryProgram)
+{
+    // Options may be abbreviated, stand after an operand, and end the run
+    // before a later bad option is seen.
+    struct option_case {
+        arguments args;
+        bool help;
+    };
+    std::vector<option_case> const cases = {
+        {{"--help"}, true},           {{"--h"}, true},
+        {{"7", "--help"}, true},      {{"--help", "--bogus"}, true},
+        {{"--version"}, false},       {{"--vers"}, false},
+        {{"--version", "-x"}, false},
+    };
+    auto const list = listing();
+    for (auto const& program : built_programs()) {
+        bool const figure = program != "figures";
+        std::string const summary = summary_in(list, program);
+        EXPECT_EQ(summary.empty(), !figure) << program;
+        for (auto const& c : cases) {
+            std::string const where = program + " " + c.args.front();
+            auto const result = run_with(program, c.args, "4\n");
+            EXPECT_EQ(result.exit_code, 0) << where;
+            EXPECT_EQ(result.err, "") << where;
+            if (!c.help) {
+                EXPECT_EQ(result.out, program + " (" FIGURES_PACKAGE ") " FIGURES_VERSION "\n")
+                    << where;
+                continue;
+            }
+            std::string const usage =
+                "Usage: " + program + (asks_rows(program) ? " [ROWS]\n" : "\n");
+            EXPECT_TRUE(result.out.starts_with(usage)) << where << "\n" << result.out;
+            std::string const what =
+                figure ? "\nDraw " + summary + ".\n" : "\nList the figure programs";
+            EXPECT_NE(result.out.find(what), std::string::npos) << where << "\n" << result.out;
+            for (std::string const& part : std::vector<std::string>{
+                     "\n      --help ", "\n      --version ", "\nExit status:\n",
+                     "\n 2  the command line was wrong\n", "man " + program + "\n"}) {
+                EXPECT_NE(result.out.find(part), std::string::npos)
+                    << where << " lacks [" << part << "]\n"
+                    << result.out;
+            }
+        }
+    }
+}
+
+TEST(CommandLine, UnwritableOutputIsAWriteErrorWithStatusOne)
+{
+    // --help, --version and the list, to a full device or a closed output.
+    struct output_case {
+        char const* output_file;
+        bool close_output;
+        char const* reason;
+    };
+    for (auto const& o : {output_case{"/dev/full", false, "No space left on device"},
+                          output_case{"", true, "Bad file descriptor"}}) {
+        for (auto const& program : built_programs()) {
+            for (arguments const& args :
+                 {arguments{"--help"}, arguments{"--version"}, arguments{}}) {
+                if (!args.empty() || program == "figures") {
+                    run_options options;
+                    options.arguments = args;
+                    options.output_file = o.output_file;
+                    options.close_output = o.close_output;
+                    auto const result = testing_support::run_program(program, options);
+                    std::string const where = program + " " + (args.empty() ? "" : args[0]);
+                    EXPECT_EQ(result.exit_code, 1) << where << ", " << o.reason;
+                    EXPECT_EQ(result.err, program + ": write error: " + o.reason + "\n") << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(CommandLine, RowsDrawTheFigureOfThePipedRun)
+{
+    // The piped run writes the prompt, then the figure; given as an operand,
+    // the row count draws the figure alone, and the input ("9") is not read.
+    for (auto const& f : reliability::figures()) {
+        if (!f.prompt) {
+            continue;
+        }
+        std::string const program(f.program);
+        for (int const n : {1, 4, 15, 40}) {
+            std::string const where = program + " " + std::to_string(n);
+            auto const piped = run_with(program, {}, std::to_string(n) + "\n");
+            ASSERT_EQ(piped.exit_code, 0) << where;
+            ASSERT_TRUE(piped.out.starts_with(*f.prompt)) << where;
+            auto const given = run_with(program, {std::to_string(n)}, "9\n");
+            EXPECT_EQ(given.exit_code, 0) << where;
+            EXPECT_EQ(given.err, "") << where;
+            EXPECT_EQ(given.out, piped.out.substr(f.prompt->size())) << where;
+            EXPECT_EQ(static_cast<reliability::count>(given.out.size()), f.bytes(n)) << where;
+        }
+    }
+}
+
+TEST(CommandLine, RowCountOperands)
+{
+    // Each operand draws what its typed answer draws. The binary wedge writes
+    // its heading for every count, so a count of 0 or less shows too.
+    struct operand_case {
+        arguments args;
+        std::string answer;
+    };
+    std::vector<operand_case> const cases = {
+        {{"0"}, "0"},           {{"-0"}, "0"},        {{"-3"}, "-3"},     {{"+6"}, "6"},
+        {{"007"}, "7"},         {{"--", "-3"}, "-3"}, {{"--", "5"}, "5"}, {{"5", "--"}, "5"},
+        {{"-32768"}, "-32768"}, {{"-1"}, "-1"},
+    };
+    for (char const* const program : {"number_pyramid", "binary_wedge"}) {
+        std::string const prompt(*reliability::figure_of(program).prompt);
+        for (auto const& c : cases) {
+            std::string const where = std::string(program) + " " + c.args.back();
+            auto const piped = run_with(program, {}, c.answer + "\n");
+            auto const given = run_with(program, c.args);
+            EXPECT_EQ(given.exit_code, 0) << where;
+            EXPECT_EQ(given.err, "") << where;
+            EXPECT_EQ(given.out, piped.out.substr(prompt.size())) << where;
+        }
+    }
+    // The largest count is taken: its figure (a gigabyte) starts, and the
+    // full device stops it.
+    auto const largest = run_with("binary_wedge", {"32767"}, "", "/dev/full");
+    EXPECT_EQ(largest.exit_code, 1);
+    EXPECT_EQ(largest.err, "binary_wedge: write error: No space left on device\n");
+}
+
+TEST(CommandLine, UsageErrorsEndWithStatusTwo)
+{
+    struct usage_case {
+        std::string program;
+        arguments args;
+        std::string what;
+    };
+    std::vector<usage_case> cases = {
+        {"number_rhombus", {"3", "4"}, "extra operand '4'"},
+        {"number_rhombus", {"abc"}, "invalid row count: 'abc'"},
+        {"number_rhombus", {""}, "invalid row count: ''"},
+        {"number_rhombus", {"5x"}, "invalid row count: '5x'"},
+        {"number_rhombus", {" 5"}, "invalid row count: ' 5'"},
+        {"number_rhombus", {"-"}, "invalid row count: '-'"},
+        {"number_rhombus", {"+"}, "invalid row count: '+'"},
+        {"number_rhombus", {"+-5"}, "invalid row count: '+-5'"},
+        {"number_rhombus", {"4.0"}, "invalid row count: '4.0'"},
+        {"number_rhombus", {"99999999999999999999x"}, "invalid row count: '99999999999999999999x'"},
+        {"number_rhombus", {"a'b\n\x01"}, R"(invalid row count: 'a\'b\n\001')"},
+        {"number_rhombus", {"--", "--help"}, "invalid row count: '--help'"},
+        {"number_rhombus", {"32768"}, "row count out of range (-32768 to 32767): '32768'"},
+        {"number_rhombus", {"-32769"}, "row count out of range (-32768 to 32767): '-32769'"},
+        {"number_rhombus",
+         {"99999999999999999999"},
+         "row count out of range (-32768 to 32767): '99999999999999999999'"},
+        {"number_rhombus", {"5", "--bogus"}, "unrecognized option '--bogus'"},
+        {"number_rhombus", {"--versions"}, "unrecognized option '--versions'"},
+        {"number_rhombus", {"--help=1"}, "option '--help' doesn't allow an argument"},
+        {"number_rhombus", {"--vers=x"}, "option '--version' doesn't allow an argument"},
+        {"number_rhombus", {"-h"}, "invalid option -- 'h'"},
+        {"number_rhombus", {"-x5"}, "invalid option -- 'x'"},
+        {"starred_wedge", {"5"}, "extra operand '5'"},
+        {"starred_wedge", {"--", "-3"}, "extra operand '-3'"},
+        {"starred_wedge", {"0"}, "extra operand '0'"},
+        {"figures", {"5"}, "extra operand '5'"},
+        {"figures", {"number_rhombus"}, "extra operand 'number_rhombus'"},
+    };
+    // An unknown option, in every program.
+    for (auto const& program : built_programs()) {
+        cases.push_back({program, {"-x"}, "invalid option -- 'x'"});
+        cases.push_back({program, {"--bogus"}, "unrecognized option '--bogus'"});
+    }
+    for (auto const& c : cases) {
+        std::string const where = c.program + " [" + c.args.back() + "]";
+        auto const result = run_with(c.program, c.args, "4\n");
+        EXPECT_EQ(result.exit_code, 2) << where;
+        EXPECT_EQ(result.out, "") << where;
+        EXPECT_EQ(result.err, usage_error(c.program, c.what)) << where;
+    }
+}
+
+TEST(CommandLine, OnlyTheInteractiveRunReadsStandardInput)
+{
+    // After the program, cat reads what is left of standard input: all of
+    // it, unless the program took some.
+    std::string const input = "4\nkept\n";
+    for (arguments const& args : {arguments{"3"}, arguments{"--help"}, arguments{"--version"},
+                                  arguments{"-x"}, arguments{"3", "4"}}) {
+        arguments shell = {"-c", R"("$0" "$@" >/dev/null 2>&1; cat)",
+                           program_path("number_pyramid")};
+        shell.insert(shell.end(), args.begin(), args.end());
+        auto const result = run_with("/bin/sh", shell, input);
+        EXPECT_EQ(result.out, input) << args.front();
+    }
+    // Without arguments the program reads the row count as before.
+    auto const result = run_with(
+        "/bin/sh", {"-c", R"("$0" >/dev/null 2>&1; cat)", program_path("number_pyramid")}, input);
+    EXPECT_EQ(result.out, "");
+}
+
+TEST(Figures, ListsEveryFigureTheBuildMakesInTheGallerysOrder)
+{
+    auto const listed_programs = listing();
+    std::vector<std::string> names;
+    std::set<std::string> summaries;
+    for (auto const& p : listed_programs) {
+        names.push_back(p.name);
+        summaries.insert(p.summary);
+        EXPECT_LE(p.columns, 80U) << p.name;
+    }
+    // Exactly the built programs but the list itself, so that a figure added
+    // without a summary fails here.
+    std::vector<std::string> built = built_programs();
+    std::erase(built, "figures");
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(built.begin(), built.end());
+    EXPECT_EQ(sorted, built);
+    EXPECT_EQ(names, gallery_order());
+    EXPECT_EQ(summaries.size(), listed_programs.size()) << "two programs share a summary";
+}
+
+TEST(CommandLineTerminal, RowCountDrawsWithoutClearingAndReturnsAtOnce)
+{
+    // A line written before, a usage error, then the pyramid of 3 rows: all
+    // stay on the screen, and the shell goes on with no key pressed.
+    std::string const path = program_path("number_pyramid");
+    terminal term(
+        "export LC_ALL=C.UTF-8 TERM=xterm-256color; echo before; stty -g > {dir}/before; '" + path +
+        "' -x; '" + path + "' 3; echo \"status $?\"; stty -g > {dir}/after; " + "exec sleep 600");
+    std::vector<std::string> expected = {
+        "before",
+        "number_pyramid: invalid option -- 'x'",
+        "Try 'number_pyramid --help' for more information.",
+        testing_model::mirrored_row(1),
+        testing_model::mirrored_row(2),
+        testing_model::mirrored_row(3),
+        "status 0",
+    };
+    expected.resize(25);
+    EXPECT_TRUE(term.wait_for([&](std::vector<std::string> const& s) { return s == expected; }))
+        << term.screen_text();
+    term.wait_for_file("after");
+    EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after"));
+}
+
+TEST(CommandLineTerminal, RowCountDrawsTheScreenOfTheInteractiveRun)
+{
+    // The screen after the typed answer, and the screen after the same line
+    // written by the shell and the row count given: the same 80-column
+    // screen, with rows that wrap at column 80 (the pyramid's widest rows,
+    // every row of the wrapped ramp), a row of exactly 80 columns followed
+    // by an empty line (the last of the descending stack) and letter codes
+    // past 127 shown as glyphs (the letter steps).
+    struct screen_case {
+        char const* program;
+        char const* rows;
+    };
+    for (auto const& c :
+         {screen_case{"number_pyramid", "15"}, screen_case{"wrapped_ramp", "6"},
+          screen_case{"descending_stack", "40"}, screen_case{"letter_steps", "40"}}) {
+        std::string const quoted_path = "'" + program_path(c.program) + "'";
+        std::string const prompt(*reliability::figure_of(c.program).prompt);
+        std::string const first_line = prompt + c.rows;
+
+        std::string ask = "export LC_ALL=C.UTF-8 TERM=xterm-256color; ";
+        std::string give = ask;
+        ask += quoted_path;
+        ask += "; exec sleep 600";
+        give += "printf '%s\\n' '";
+        give += first_line;
+        give += "'; ";
+        give += quoted_path;
+        give += ' ';
+        give += c.rows;
+        give += "; exec sleep 600";
+
+        terminal asked(ask);
+        std::string const shown_prompt = prompt.substr(0, prompt.find_last_not_of(' ') + 1);
+        ASSERT_TRUE(asked.wait_for([&](std::vector<std::string> const& s) {
+            return !s.empty() && s[0] == shown_prompt;
+        })) << c.program;
+        asked.type(c.rows);
+        asked.press("Enter");
+        int const pid = asked.child_pid();
+        ASSERT_TRUE(testing_support::wait_until([&] { return asked.in_key_wait(pid); }))
+            << c.program << " never reached its key wait";
+        std::vector<std::string> const expected = asked.screen();
+
+        terminal given(give);
+        EXPECT_TRUE(given.wait_for([&](std::vector<std::string> const& s) {
+            return s == expected;
+        })) << c.program
+            << "\n"
+            << given.screen_text() << "\nnot\n"
+            << asked.screen_text();
+    }
+}
+
+}  // namespace
