@@ -6,12 +6,12 @@
 #include <strings.h>
 #include <termios.h>
 #include <unistd.h>
-#include <wchar.h>
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace frame {
 
@@ -93,6 +93,9 @@ constexpr glyph_table utf8_table = [] {
 
 constexpr encoded_glyph unknown_glyph = {{'?'}, 1};
 
+// What iconv_open returns when it cannot convert to the set.
+iconv_t const no_conversion = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+
 bool is_utf8(char const* codeset)
 {
     return ::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "UTF8") == 0;
@@ -110,7 +113,7 @@ encoded_glyph in_locale(iconv_t convert, char32_t cp)
     if (cp < 0x80) {
         return in_utf8(cp);  // printable ASCII: the same byte in every set
     }
-    if (convert == reinterpret_cast<iconv_t>(-1) || ::wcwidth(static_cast<wchar_t>(cp)) != 1) {
+    if (convert == no_conversion || ::wcwidth(static_cast<wchar_t>(cp)) != 1) {
         return unknown_glyph;
     }
     ::iconv(convert, nullptr, nullptr, nullptr, nullptr);
@@ -168,7 +171,7 @@ glyph_table locale_glyphs()
     for (std::size_t code = 0; code < table.size(); ++code) {
         table[code] = in_locale(convert, glyph_of(static_cast<unsigned char>(code)));
     }
-    if (convert != reinterpret_cast<iconv_t>(-1)) {
+    if (convert != no_conversion) {
         ::iconv_close(convert);
     }
     return table;

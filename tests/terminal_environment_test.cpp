@@ -28,8 +28,6 @@
 #include "support/process.hpp"
 #include "support/terminal.hpp"
 
-extern char** environ;
-
 namespace {
 
 using testing_model::mirrored_row;
@@ -64,12 +62,14 @@ public:
         }
         for (auto const& change : how.environment) {
             std::string const name = change.substr(0, change.find('='));
-            std::erase_if(entries, [&](std::string const& e) { return e.rfind(name + "=", 0) == 0; });
+            std::erase_if(entries,
+                          [&](std::string const& e) { return e.rfind(name + "=", 0) == 0; });
             if (change.find('=') != std::string::npos) {
                 entries.push_back(change);
             }
         }
         std::vector<char*> envp;
+        envp.reserve(entries.size() + 1);
         for (auto& e : entries) {
             envp.push_back(e.data());
         }
@@ -192,7 +192,8 @@ std::string typed_run(std::string const& program, std::string const& prompt,
 // What the screen is given for a figure's codes, one cell each: `cell(code)`
 // for every code but 10, which ends the line like "\n"; the line ends after
 // the 80th column too.
-std::string laid_out(std::string const& codes, std::function<std::string(unsigned char)> const& cell,
+std::string laid_out(std::string const& codes,
+                     std::function<std::string(unsigned char)> const& cell,
                      std::string_view line_end)
 {
     std::string out;
@@ -284,12 +285,20 @@ TEST(TerminalEnvironment, GlyphsAreInTheLocalesCharacterSet)
         bool no_c1;
     };
     locale_case const cases[] = {
-        {{"LC_ALL=C.UTF-8"}, utf8, "~\u2302\u00C7\u00FC\r\n", "\u25A0\u00A0 \u263A\r\n", false,
+        {{"LC_ALL=C.UTF-8"},
+         utf8,
+         "~\u2302\u00C7\u00FC\r\n",
+         "\u25A0\u00A0 \u263A\r\n",
+         false,
          false},
         {{"LC_ALL=C"}, ascii, "~???\r\n", "?? ?\r\n", true, true},
         {{"LC_ALL=POSIX"}, ascii, "~???\r\n", "?? ?\r\n", true, true},
-        {{"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + latin1.dir()}, latin1_of, "~?\xC7\xFC\r\n",
-         "?\xA0 ?\r\n", false, true},
+        {{"LC_ALL=en_US.ISO-8859-1", "LOCPATH=" + latin1.dir()},
+         latin1_of,
+         "~?\xC7\xFC\r\n",
+         "?\xA0 ?\r\n",
+         false,
+         true},
     };
 
     // 97 rows reach codes 0, 1, 127, 128 and 255 (row i holds codes i + 64
@@ -327,21 +336,22 @@ TEST(TerminalEnvironment, NoEscapeSequenceForTerminalTypesThatTakeNone)
         bool clears;
     };
     term_case const cases[] = {
-        {"xterm-256color", true}, {"vt100", true}, {nullptr, false}, {"", false},
+        {"xterm-256color", true}, {"vt100", true},   {nullptr, false}, {"", false},
         {"dumb", false},          {"cons25", false}, {"emacs", false},
     };
     std::string const last = "~\u2302\u00C7\u00FC\r\n";  // the end of row 33
     std::string const head = steps.prompt + "33\r\n";
-    std::string const figure =
-        typed_run("letter_steps", steps.prompt, "33", last,
-                  {{"LC_ALL=C.UTF-8", "TERM=xterm-256color"}, 0, ""})
-            .substr(clear_sequence.size() + head.size());
+    std::string const figure = typed_run("letter_steps", steps.prompt, "33", last,
+                                         {{"LC_ALL=C.UTF-8", "TERM=xterm-256color"}, 0, ""})
+                                   .substr(clear_sequence.size() + head.size());
     for (auto const& c : cases) {
         std::string const name = c.term == nullptr ? "unset" : c.term;
-        pty_program::options how{{"LC_ALL=C.UTF-8", c.term == nullptr ? "TERM" : "TERM=" + name},
-                                 0, ""};
+        pty_program::options how{
+            {"LC_ALL=C.UTF-8", c.term == nullptr ? "TERM" : "TERM=" + name}, 0, ""};
         std::string const bytes = typed_run("letter_steps", steps.prompt, "33", last, how);
-        std::string const expected = (c.clears ? std::string(clear_sequence) : "") + head + figure;
+        std::string expected = c.clears ? std::string(clear_sequence) : "";
+        expected += head;
+        expected += figure;
         EXPECT_EQ(bytes, expected) << "TERM " << name;
         if (!c.clears) {
             EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << "TERM " << name;
@@ -365,7 +375,7 @@ TEST(TerminalEnvironment, LinesEndInOneCrWhoeverAddsIt)
         {"-onlcr", ONLCR, "\n"},
         {"-opost", OPOST, "\n"},
     };
-    std::string expected = "";
+    std::string expected;
     for (int m = 1; m <= 15; ++m) {
         std::string const row = mirrored_row(m);
         for (std::size_t at = 0; at < row.size(); at += 80) {
@@ -439,12 +449,24 @@ TEST(TerminalEnvironment, EndOfInputAtThePromptIsToldOnALineOfItsOwn)
     std::string const rhombus = "number_rhombus: no row count was entered";
     eof_case const cases[] = {
         {"after the prompt", "number_rhombus", "", "Rows :-", {"C-d"}, {"Rows :-", rhombus}},
-        {"after a typed answer", "number_rhombus", "", "Rows :-", {"a", "b", "C-d"},
+        {"after a typed answer",
+         "number_rhombus",
+         "",
+         "Rows :-",
+         {"a", "b", "C-d"},
          {"Rows :- ab", rhombus}},
         {"after an Enter", "number_rhombus", "", "Rows :-", {"Enter", "C-d"}, {"Rows :-", rhombus}},
-        {"after a prompt ending in a line end", "countdown_rows", "", "enter any no...", {"C-d"},
+        {"after a prompt ending in a line end",
+         "countdown_rows",
+         "",
+         "enter any no...",
+         {"C-d"},
          {"", "enter any no...", "countdown_rows: no row count was entered"}},
-        {"output redirected", "number_rhombus", "> {dir}/out", "Rows :-", {"C-d"},
+        {"output redirected",
+         "number_rhombus",
+         "> {dir}/out",
+         "Rows :-",
+         {"C-d"},
          {"Rows :-", rhombus}},
     };
     for (auto const& c : cases) {
