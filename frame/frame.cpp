@@ -103,7 +103,9 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
                 }
             }
             std::optional<std::int16_t> const answer = reader.read_number();
-            if (typed_on != nullptr) {
+            if (typed_on != nullptr && reader.line_continues()) {
+                typed_on->echoed(true, 0);  // the rest of the line goes, up to its Enter
+            } else if (typed_on != nullptr) {
                 // Enter took the cursor to the start of a line; an answer
                 // ended by the end of input left it after the echo.
                 typed_on->echoed(reader.read_line_end(), reader.characters_after_line_end());

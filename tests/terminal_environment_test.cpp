@@ -444,29 +444,39 @@ TEST(TerminalEnvironment, EndOfInputAtThePromptIsToldOnALineOfItsOwn)
         char const* redirect;
         char const* prompt_line;  // the prompt's last line as the pane shows it
         std::vector<std::string> keys;
+        char const* status;
         lines top;  // the screen's first lines; the rest stays empty
     };
     std::string const rhombus = "number_rhombus: no row count was entered";
     eof_case const cases[] = {
-        {"after the prompt", "number_rhombus", "", "Rows :-", {"C-d"}, {"Rows :-", rhombus}},
+        {"after the prompt", "number_rhombus", "", "Rows :-", {"C-d"}, "1", {"Rows :-", rhombus}},
         {"after a typed answer",
          "number_rhombus",
          "",
          "Rows :-",
          {"a", "b", "C-d"},
+         "1",
          {"Rows :- ab", rhombus}},
-        {"after an Enter", "number_rhombus", "", "Rows :-", {"Enter", "C-d"}, {"Rows :-", rhombus}},
+        {"after an Enter",
+         "number_rhombus",
+         "",
+         "Rows :-",
+         {"Enter", "C-d"},
+         "1",
+         {"Rows :-", rhombus}},
         {"after a prompt ending in a line end",
          "countdown_rows",
          "",
          "enter any no...",
          {"C-d"},
+         "1",
          {"", "enter any no...", "countdown_rows: no row count was entered"}},
         {"output redirected",
          "number_rhombus",
          "> {dir}/out",
          "Rows :-",
          {"C-d"},
+         "1",
          {"Rows :-", rhombus}},
     };
     for (auto const& c : cases) {
@@ -477,11 +487,29 @@ TEST(TerminalEnvironment, EndOfInputAtThePromptIsToldOnALineOfItsOwn)
         for (auto const& key : c.keys) {
             term.press(key);
         }
-        EXPECT_EQ(status_after_key(term), "1") << c.name;
+        EXPECT_EQ(status_after_key(term), c.status) << c.name;
         lines expected = c.top;
         expected.resize(25);
         EXPECT_EQ(term.screen(), expected) << c.name;
     }
+}
+
+TEST(TerminalEnvironment, AFigureAfterAnAnswerEndedByEndOfInputStartsAfterTheEcho)
+{
+    // The row count typed behind 40 blanks and ended by Ctrl-D twice: the
+    // cursor stays at column 49, and the first row goes on from there, as a
+    // figure whose count comes through a pipe follows the prompt. On a pane
+    // wider than 80 columns only the console's own count wraps it at 80.
+    terminal term(in_pane("number_pyramid"), 100, 25);
+    ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "Rows :-"; }));
+    term.type(std::string(40, ' ') + "2");
+    term.press("C-d");
+    term.press("C-d");
+    EXPECT_EQ(status_after_key(term), "0");
+    lines expected = {"Rows :- " + std::string(40, ' ') + "2", mirrored_row(1).substr(80 - 49),
+                      mirrored_row(2)};
+    expected.resize(25);
+    EXPECT_EQ(term.screen(), expected);
 }
 
 }  // namespace
