@@ -364,7 +364,9 @@ TEST(TerminalEnvironment, LinesEndInOneCrWhoeverAddsIt)
     // With OPOST and ONLCR the terminal turns LF into CR LF, so the console
     // writes LF; without either it writes CR LF itself. What arrives is CR
     // LF either way, never CR CR LF, including at the wrap after column 80.
-    // The echo of the typed Enter is the terminal's own.
+    // The echo of the typed Enter is the terminal's own. The message for an
+    // end of input at the prompt shares the terminal, and its lines end the
+    // same way.
     struct setting_case {
         char const* name;
         tcflag_t cleared;
@@ -391,6 +393,16 @@ TEST(TerminalEnvironment, LinesEndInOneCrWhoeverAddsIt)
                                             mirrored_row(15).substr(80) + "\r\n", how);
         EXPECT_EQ(bytes, std::string(clear_sequence) + "Rows :- 15" + c.echo + expected) << c.name;
         EXPECT_EQ(bytes.find("\r\r"), std::string::npos) << c.name;
+
+        pty_program ended("number_rhombus", how);
+        ASSERT_TRUE(ended.wait_for("Rows :- ")) << c.name;
+        ended.type("\x04");
+        EXPECT_TRUE(ended.wait_for("entered")) << c.name;
+        ended.type("x");
+        EXPECT_EQ(ended.finish(), 1) << c.name;
+        EXPECT_EQ(ended.bytes(), std::string(clear_sequence) +
+                                     "Rows :- \r\nnumber_rhombus: no row count was entered\r\n")
+            << c.name;
     }
 }
 
