@@ -1,10 +1,17 @@
 #include "frame/console.hpp"
 
+#include <iconv.h>
+#include <langinfo.h>
 #include <poll.h>
+#include <strings.h>
+#include <termios.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace frame {
 
@@ -39,8 +46,11 @@ constexpr char32_t high_glyphs[128] = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
-char32_t glyph_of(unsigned char code)
+constexpr char32_t glyph_of(unsigned char code)
 {
+    if (code >= ' ' && code <= '~') {
+        return code;
+    }
     if (code < 32) {
         return low_glyphs[code];
     }
@@ -54,7 +64,129 @@ char32_t glyph_of(unsigned char code)
 // cursor: SGR 25, ED 2, CUP.
 constexpr std::string_view clear_sequence = "\x1b[25m\x1b[2J\x1b[H";
 
+constexpr encoded_glyph in_utf8(char32_t cp)
+{
+    encoded_glyph glyph{};
+    if (cp < 0x80) {
+        glyph.bytes[0] = static_cast<char>(cp);
+        glyph.size = 1;
+    } else if (cp < 0x800) {
+        glyph.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+        glyph.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        glyph.size = 2;
+    } else {
+        glyph.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+        glyph.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        glyph.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        glyph.size = 3;
+    }
+    return glyph;
+}
+
+constexpr glyph_table utf8_table = [] {
+    glyph_table table{};
+    for (std::size_t code = 0; code < table.size(); ++code) {
+        table[code] = in_utf8(glyph_of(static_cast<unsigned char>(code)));
+    }
+    return table;
+}();
+
+constexpr encoded_glyph unknown_glyph = {{'?'}, 1};
+
+// What iconv_open returns when it cannot convert to the set.
+iconv_t const no_conversion = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+
+bool is_utf8(char const* codeset)
+{
+    return ::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "UTF8") == 0;
+}
+
+// A byte that a terminal may take as a control: C0, DEL, and C1 (which a
+// terminal in 8-bit mode obeys; 0x9B starts a control sequence there).
+bool control_byte(unsigned char byte) { return byte < 0x20 || (byte >= 0x7F && byte <= 0x9F); }
+
+// The glyph in the locale's character set through `convert` (from wchar_t):
+// the set's character when it has one for cp that takes one column and has
+// no control byte in it, "?" otherwise.
+encoded_glyph in_locale(iconv_t convert, char32_t cp)
+{
+    if (cp < 0x80) {
+        return in_utf8(cp);  // printable ASCII: the same byte in every set
+    }
+    if (convert == no_conversion || ::wcwidth(static_cast<wchar_t>(cp)) != 1) {
+        return unknown_glyph;
+    }
+    ::iconv(convert, nullptr, nullptr, nullptr, nullptr);
+    auto wide = static_cast<wchar_t>(cp);
+    char* in = reinterpret_cast<char*>(&wide);
+    std::size_t in_left = sizeof wide;
+    char out[16];
+    char* to = out;
+    std::size_t out_left = sizeof out;
+    constexpr auto failed = static_cast<std::size_t>(-1);
+    // The second call ends a stateful encoding's shift, whose bytes count too.
+    if (::iconv(convert, &in, &in_left, &to, &out_left) == failed || in_left != 0 ||
+        ::iconv(convert, nullptr, nullptr, &to, &out_left) == failed) {
+        return unknown_glyph;
+    }
+    auto const size = static_cast<std::size_t>(to - out);
+    encoded_glyph glyph{};
+    if (size == 0 || size > glyph.bytes.size()) {
+        return unknown_glyph;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        if (control_byte(static_cast<unsigned char>(out[i]))) {
+            return unknown_glyph;
+        }
+        glyph.bytes[i] = out[i];
+    }
+    glyph.size = static_cast<unsigned char>(size);
+    return glyph;
+}
+
+// Terminal types known to take no escape sequences.
+bool takes_escape_sequences(char const* term)
+{
+    if (term == nullptr) {
+        return false;
+    }
+    std::string_view const name(term);
+    return !name.empty() && name != "dumb" && name != "cons25" && name != "emacs";
+}
+
 }  // namespace
+
+glyph_table const& utf8_glyphs() { return utf8_table; }
+
+glyph_table locale_glyphs()
+{
+    // LC_CTYPE only: numbers, messages and everything else keep the C locale.
+    std::setlocale(LC_CTYPE, "");
+    char const* const codeset = ::nl_langinfo(CODESET);
+    if (is_utf8(codeset)) {
+        return utf8_table;
+    }
+    iconv_t const convert = ::iconv_open(codeset, "WCHAR_T");
+    glyph_table table{};
+    for (std::size_t code = 0; code < table.size(); ++code) {
+        table[code] = in_locale(convert, glyph_of(static_cast<unsigned char>(code)));
+    }
+    if (convert != no_conversion) {
+        ::iconv_close(convert);
+    }
+    return table;
+}
+
+terminal_setup terminal_setup::of(int fd, glyph_table const& glyphs)
+{
+    terminal_setup setup;
+    setup.escapes = takes_escape_sequences(std::getenv("TERM"));
+    termios settings{};
+    setup.adds_cr = ::tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) != 0 &&
+                    (settings.c_oflag & ONLCR) != 0;
+    setup.glyphs = &glyphs;
+    return setup;
+}
 
 output_error::output_error(int error_number) : std::runtime_error(std::strerror(error_number)) {}
 
@@ -177,8 +309,18 @@ char* put_long_indent(int fd, char* buffer, char* pos, int width, unsigned char 
 
 void terminal_console::clrscr()
 {
-    write_all(fd_, clear_sequence.data(), clear_sequence.size());
-    column_ = 0;
+    if (setup_.escapes) {
+        write_all(fd_, clear_sequence.data(), clear_sequence.size());
+        column_ = 0;
+    }
+}
+
+void terminal_console::echoed(bool new_line, std::size_t characters)
+{
+    if (new_line) {
+        column_ = 0;
+    }
+    column_ = static_cast<int>((static_cast<std::size_t>(column_) + characters) % screen_columns);
 }
 
 void terminal_console::flush()
@@ -255,7 +397,9 @@ void terminal_console::advance()
 void terminal_console::newline()
 {
     room(2);
-    buffer_[used_++] = '\r';
+    if (!setup_.adds_cr) {
+        buffer_[used_++] = '\r';
+    }
     buffer_[used_++] = '\n';
     column_ = 0;
 }
@@ -269,18 +413,10 @@ void terminal_console::put_byte(char byte)
 
 void terminal_console::put_glyph(unsigned char code)
 {
-    room(3);
-    char32_t const cp = glyph_of(code);
-    if (cp < 0x80) {
-        buffer_[used_++] = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        buffer_[used_++] = static_cast<char>(0xC0 | (cp >> 6));
-        buffer_[used_++] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        buffer_[used_++] = static_cast<char>(0xE0 | (cp >> 12));
-        buffer_[used_++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        buffer_[used_++] = static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    encoded_glyph const& glyph = (*setup_.glyphs)[code];
+    room(glyph.bytes.size());
+    std::memcpy(buffer_ + used_, glyph.bytes.data(), glyph.bytes.size());
+    used_ += glyph.size;
     advance();
 }
 

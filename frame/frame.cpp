@@ -26,19 +26,22 @@ bool same_terminal(int a, int b)
            ::fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
 }
 
-// One line on standard error: "program: message". When the message shares a
-// terminal with a figure's unfinished line, it starts on a line of its own.
-void complain(terminal_console const* screen, std::string_view message)
+// One line on standard error: "program: message". `shown_on` is the console
+// of the terminal standard error shares, if any: when its cursor is not at
+// the start of a line (an unfinished figure row, or the prompt and an answer
+// ended without Enter), the message starts on a line of its own, and its
+// lines end the way that terminal's lines do.
+void complain(terminal_console const* shown_on, std::string_view message)
 {
+    std::string_view const line_end = shown_on != nullptr ? shown_on->line_end() : "\n";
     std::string line;
-    if (screen != nullptr && screen->column() != 0 &&
-        same_terminal(standard_output, standard_error)) {
-        line += '\n';
+    if (shown_on != nullptr && shown_on->column() != 0) {
+        line += line_end;
     }
     line += program_invocation_short_name;
     line += ": ";
     line += message;
-    line += '\n';
+    line += line_end;
     try {
         write_all(standard_error, line.data(), line.size());
     } catch (output_error const&) {
@@ -80,10 +83,36 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
         return draw_given(asked.rows, figure, draw);
     }
     bool const terminal = ::isatty(standard_output) == 1;
-    terminal_console screen(standard_output);
+    // The glyphs in the locale's character set, converted once; only the
+    // terminal shows them (a file or a pipe gets the raw bytes).
+    glyph_table glyphs{};
+    if (terminal) {
+        glyphs = locale_glyphs();
+    }
+    terminal_console screen(
+        standard_output, terminal ? terminal_setup::of(standard_output, glyphs) : terminal_setup{});
     char buffer[stream_state::buffer_size];
     stream_state stream{standard_output, buffer, buffer};
     output const where{terminal ? &screen : nullptr, terminal ? nullptr : &stream};
+
+    // With standard output redirected and the user at a terminal on standard
+    // input and standard error, the prompt is shown there too, so that the
+    // user does not type blind. Standard output still gets it, unchanged.
+    bool const prompt_on_error =
+        !terminal && prompt != nullptr && same_terminal(standard_input, standard_error);
+    terminal_console prompt_screen(
+        standard_error,
+        prompt_on_error ? terminal_setup::of(standard_error, utf8_glyphs()) : terminal_setup{});
+    // The console whose terminal shows the answer's echo, and the one whose
+    // terminal standard error writes to: where the cursor is matters there.
+    terminal_console* const typed_on = terminal && same_terminal(standard_input, standard_output)
+                                           ? &screen
+                                       : prompt_on_error ? &prompt_screen
+                                                         : nullptr;
+    terminal_console const* const error_shown_on =
+        terminal && same_terminal(standard_output, standard_error) ? &screen
+        : prompt_on_error                                          ? &prompt_screen
+                                                                   : nullptr;
 
     row_reader reader(standard_input);
     keyboard keys(standard_input, reader);
@@ -96,9 +125,20 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
         bool drawn = true;
         if (prompt != nullptr) {
             draw_on(where, [prompt](auto& out) { out.printf(*prompt); });
+            if (prompt_on_error) {
+                try {
+                    prompt_screen.printf(*prompt);
+                } catch (output_error const&) {
+                    // Only a courtesy copy: standard output is what counts.
+                }
+            }
             std::optional<std::int16_t> const answer = reader.read_number();
-            if (terminal && same_terminal(standard_input, standard_output)) {
-                screen.at_line_start();  // the Enter that ended the typed answer
+            if (typed_on != nullptr && reader.line_continues()) {
+                typed_on->echoed(true, 0);  // the rest of the line goes, up to its Enter
+            } else if (typed_on != nullptr) {
+                // Enter took the cursor to the start of a line; an answer
+                // ended by the end of input left it after the echo.
+                typed_on->echoed(reader.read_line_end(), reader.characters_after_line_end());
             }
             keys.after_read();
             if (answer) {
@@ -106,7 +146,7 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
             } else {
                 drawn = false;
                 status = 1;
-                complain(where.screen, "no row count was entered");
+                complain(error_shown_on, "no row count was entered");
             }
         }
         if (drawn) {
@@ -118,7 +158,7 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
         }
     } catch (output_error const& error) {
         keys.restore();
-        complain(where.screen, std::string("write error: ") + error.what());
+        complain(error_shown_on, std::string("write error: ") + error.what());
         status = 1;
     }
     return status;

@@ -49,6 +49,14 @@ bool row_reader::fill()
     pos_ = 0;
     length_ = static_cast<std::size_t>(got);
     line_continues_ = length_ == buffer_size && buffer_[length_ - 1] != '\n';
+    for (std::size_t i = 0; i < length_; ++i) {
+        if (buffer_[i] == '\n') {
+            read_line_end_ = true;
+            characters_ = 0;
+        } else if ((buffer_[i] & 0xC0) != 0x80) {
+            ++characters_;  // a UTF-8 continuation byte adds no character
+        }
+    }
     return true;
 }
 

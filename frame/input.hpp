@@ -35,6 +35,13 @@ public:
     // the terminal (it is not when Ctrl-D ended the line just there).
     [[nodiscard]] bool line_continues() const { return line_continues_; }
 
+    // What a terminal's echo of everything read so far did to the cursor: a
+    // line end was read (the user's Enter), and how many characters were read
+    // after the last line end (or since the start). An answer ended by the
+    // end of input rather than Enter leaves the cursor after its echo.
+    [[nodiscard]] bool read_line_end() const { return read_line_end_; }
+    [[nodiscard]] std::size_t characters_after_line_end() const { return characters_; }
+
 private:
     int peek();
     void take() { ++pos_; }
@@ -45,6 +52,8 @@ private:
     std::size_t length_ = 0;
     bool ended_ = false;
     bool line_continues_ = false;
+    bool read_line_end_ = false;
+    std::size_t characters_ = 0;
     unsigned char buffer_[buffer_size]{};
 };
 

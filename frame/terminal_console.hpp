@@ -1,17 +1,26 @@
 // The console when standard output is a terminal.
 //
 // It behaves like the 80-column text screen the figures were laid out for:
-// it counts the column itself and starts a new line (CR LF) as soon as a
-// character lands in column 80, so rows wrap at 80 whatever the terminal's
-// width (a terminal's own wrap is deferred after its last column, which would
-// get both a row of exactly 80 and a longer row wrong); it writes each "\n" as
-// CR LF; it shows the character codes that are not printable ASCII as the
-// glyph the classic PC text screen shows for them (code page 437, UTF-8, one
-// column each; code 0 as a blank) and code 10 like "\n", so that no control
-// byte or escape sequence a figure writes ever reaches the terminal; and it
-// puts every call's text on the screen before the call returns.
+// it counts the column itself and starts a new line as soon as a character
+// lands in column 80, so rows wrap at 80 whatever the terminal's width (a
+// terminal's own wrap is deferred after its last column, which would get both
+// a row of exactly 80 and a longer row wrong); it shows the character codes
+// that are not printable ASCII as the glyph the classic PC text screen shows
+// for them (code page 437, one column each; code 0 as a blank) and code 10
+// like "\n", so that no control byte or escape sequence a figure writes ever
+// reaches the terminal; and it puts every call's text on the screen before
+// the call returns.
+//
+// How that text is put in bytes depends on the terminal at hand, which
+// terminal_setup::of finds once when the program starts: a line ends with LF
+// alone when the terminal's output processing adds the CR itself, CR LF
+// otherwise; the glyphs are encoded in the character set of the user's
+// locale (UTF-8, or another set where it has the glyph and "?" where it does
+// not); and the clear writes nothing on a terminal type that takes no escape
+// sequences.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -21,11 +30,47 @@
 
 namespace frame {
 
+// The bytes that show one code's glyph: at most four, one column.
+struct encoded_glyph {
+    std::array<char, 4> bytes;
+    unsigned char size;
+};
+
+using glyph_table = std::array<encoded_glyph, 256>;
+
+// The glyphs in UTF-8.
+glyph_table const& utf8_glyphs();
+
+// The glyphs in the character set of the user's locale. Takes the character
+// classification (LC_CTYPE, and nothing else) from the environment, then
+// converts every glyph once: UTF-8 as utf8_glyphs(); in any other set the
+// set's own character where it has the glyph as one character one column
+// wide, "?" where it does not. Outside UTF-8 no byte from 0x80 to 0x9F (the
+// C1 controls) is ever part of a glyph.
+glyph_table locale_glyphs();
+
+// How text is put in bytes for one terminal.
+struct terminal_setup {
+    // The clear's escape sequence is written.
+    bool escapes = true;
+    // A line ends with LF alone: the terminal's output processing adds the CR.
+    bool adds_cr = false;
+    // Where each code's glyph is found; it outlives the console.
+    glyph_table const* glyphs = &utf8_glyphs();
+
+    // The setup for the terminal on `fd`: escape sequences unless TERM is
+    // unset, empty or a type known not to take them (dumb, cons25, emacs);
+    // LF alone when the terminal has OPOST and ONLCR set; the given glyphs.
+    static terminal_setup of(int fd, glyph_table const& glyphs);
+};
+
 class terminal_console {
 public:
     static constexpr int screen_columns = 80;
 
+    // A terminal that takes escape sequences, needs CR LF and shows UTF-8.
     explicit terminal_console(int fd) : fd_(fd) {}
+    terminal_console(int fd, terminal_setup const& setup) : fd_(fd), setup_(setup) {}
     terminal_console(terminal_console const&) = delete;
     terminal_console& operator=(terminal_console const&) = delete;
     ~terminal_console() = default;
@@ -36,13 +81,20 @@ public:
     void printf(format<Args...> fmt, Args const&... args);
 
     // Clears the screen in its current colours with blinking off and homes
-    // the cursor.
+    // the cursor; writes nothing on a terminal that takes no escape sequences.
     void clrscr();
 
-    // The cursor is known to stand at the start of a line (the user's Enter).
-    void at_line_start() { column_ = 0; }
+    // The terminal's own echo of what the user typed moved the cursor: past
+    // a line end when `new_line`, then `characters` columns further on.
+    void echoed(bool new_line, std::size_t characters);
 
     [[nodiscard]] int column() const { return column_; }
+
+    // How a line ends on this terminal: "\n" or "\r\n".
+    [[nodiscard]] std::string_view line_end() const
+    {
+        return setup_.adds_cr ? std::string_view("\n") : std::string_view("\r\n");
+    }
 
 private:
     friend struct detail::items;
@@ -61,6 +113,7 @@ private:
     void room(std::size_t bytes);
 
     int fd_;
+    terminal_setup setup_;
     int column_ = 0;
     std::size_t used_ = 0;
     char buffer_[4096];

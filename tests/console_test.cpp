@@ -235,7 +235,7 @@ TEST(Console, TerminalColumnRestartsAfterClearAndEnter)
         o.printf("%*s", 70, " ");
         o.clrscr();
         o.printf("%*s", 79, " ");
-        o.at_line_start();
+        o.echoed(true, 0);  // the Enter that ended a typed answer
         o.printf("%*s", 5, " ");
         o.printf("x");
     });

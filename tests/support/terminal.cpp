@@ -168,8 +168,10 @@ terminal::terminal(std::string const& command, int width, int height)
          at = expanded.find("{dir}", at + dir_.size())) {
         expanded.replace(at, 5, dir_);
     }
-    tmux({"new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height), "-s", "t",
-          expanded});
+    // The pane's locale is set rather than inherited, since the glyphs the
+    // programs show depend on it; tmux sets TERM in the pane itself.
+    tmux({"new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height), "-e",
+          "LC_ALL=C.UTF-8", "-s", "t", expanded});
 }
 
 terminal::~terminal()
