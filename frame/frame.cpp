@@ -45,6 +45,15 @@ void complain(terminal_console const* screen, std::string_view message)
     }
 }
 
+// The terminal console holds an unfinished line; before the program waits
+// for the user, the screen shows it. A file or a pipe keeps its blocks.
+void hand_over(output const& where)
+{
+    if (where.screen != nullptr) {
+        where.screen->flush();
+    }
+}
+
 // Steps 1 to 6 of the frame. Without a prompt there is no read either: the
 // program draws its fixed figure.
 int run_frame(format<> const* prompt, void* figure, figure_function draw)
@@ -66,6 +75,7 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
         bool drawn = true;
         if (prompt != nullptr) {
             draw_on(where, [prompt](auto& out) { out.printf(*prompt); });
+            hand_over(where);  // the prompt is on the screen while the read waits
             std::optional<std::int16_t> const answer = reader.read_number();
             if (terminal && same_terminal(standard_input, standard_output)) {
                 screen.at_line_start();  // the Enter that ended the typed answer
@@ -82,6 +92,7 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
         if (drawn) {
             draw(figure, where, n);
         }
+        hand_over(where);  // the whole figure is on the screen while the key waits
         keys.getch();
         if (!terminal) {
             stream.flush();

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "frame/pending_text.hpp"
+
 namespace frame {
 
 namespace {
@@ -37,6 +39,7 @@ void put_back_settings()
 // default action (the handler is installed with SA_RESETHAND|SA_NODEFER).
 extern "C" void on_ending_signal(int signal_number)
 {
+    detail::hand_over_pending_text();
     put_back_settings();
     state.changed = 0;
     ::raise(signal_number);
@@ -46,6 +49,7 @@ extern "C" void on_ending_signal(int signal_number)
 // mode up again where it was.
 extern "C" void on_stop_signal(int signal_number)
 {
+    detail::hand_over_pending_text();
     int const saved_errno = errno;
     bool const was_changed = state.changed != 0;
     put_back_settings();
