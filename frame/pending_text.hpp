@@ -24,7 +24,8 @@ struct pending_text {
     std::atomic<bool> writing{false};
 };
 
-static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+static_assert(std::atomic<std::size_t>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
 // Makes `text` the one the handlers hand over; nullptr for none. A console
