@@ -13,7 +13,7 @@
 // It holds text while it draws, but no complete line waits: it hands its
 // text to the terminal at every line end (a "\n" or the wrap at column 80),
 // when its buffer is full, when flush() is called (the frame calls it before
-// every wait for input and at the end), when it goes away, and, through
+// every wait for input), when it goes away (the end of the program), and, through
 // pending_text.hpp, from the handlers of the signals that end or stop the
 // program. One write per printf call was a system call and a wake-up of the
 // terminal for every few bytes, many times slower than the terminal draws;
