@@ -164,7 +164,8 @@ public:
     ~pane()
     {
         ::close(fd_);
-        tmux("kill-server");
+        std::string const command = "tmux -L " + socket_ + " -f /dev/null kill-server";
+        [[maybe_unused]] int const ignored = std::system(command.c_str());
     }
     [[nodiscard]] int fd() const { return fd_; }
 
@@ -240,6 +241,16 @@ double median(std::string const& name)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// `<dir>/<prefix><program>`.
+std::string path_of(std::string const& dir, char const* prefix, std::string const& program)
+{
+    std::string path = dir;
+    path += '/';
+    path += prefix;
+    path += program;
+    return path;
+}
+
 std::string with_separators(std::size_t value)
 {
     std::string const digits = std::to_string(value);
@@ -281,10 +292,10 @@ try {
     for (int round = 0; round < repetitions; ++round) {
         for (auto const& figure : figures) {
             std::string const p = figure.program;
-            add_case(p + "/ours", {bin_dir + "/" + p}, figure.rows, screen);
+            add_case(p + "/ours", {path_of(bin_dir, "", p)}, figure.rows, screen);
             add_case(p + "/cat", {"cat", captured[p]}, figure.rows, screen);
             if (figure.with_stdio) {
-                add_case(p + "/stdio", {bench_dir + "/stdio_" + p}, figure.rows, screen);
+                add_case(p + "/stdio", {path_of(bench_dir, "stdio_", p)}, figure.rows, screen);
             }
         }
     }
