@@ -238,14 +238,18 @@ TEST(TerminalHandOver, TheLastLineOfTheFigureIsOnTheScreenWhileTheKeyWaitWaits)
 TEST(TerminalHandOver, CtrlCAndSigtermEndALongDrawingAtOnceWithTheSettingsRestored)
 {
     // 32767 rows of the rhombus take minutes on a terminal. The program runs
-    // as a foreground job of its own, so that Ctrl-C reaches it alone.
+    // as a foreground job of its own, so that Ctrl-C reaches it alone. With
+    // the terminal's output stopped (Ctrl-S) the program is blocked in a
+    // write; SIGTERM must still end it at once, not wait for the terminal.
     struct signal_case {
         char const* name;
         int number;  // sent with kill(); 0: Ctrl-C typed on the terminal
+        bool output_stopped;
         char const* status;
     };
     for (auto const& c :
-         {signal_case{"Ctrl-C", 0, "130"}, signal_case{"SIGTERM", SIGTERM, "143"}}) {
+         {signal_case{"Ctrl-C", 0, false, "130"}, signal_case{"SIGTERM", SIGTERM, false, "143"},
+          signal_case{"SIGTERM, output stopped", SIGTERM, true, "143"}}) {
         terminal term(framed("number_rhombus", FOREGROUND_PATH));
         int const pid = term.program_pid(program_path("number_rhombus"));
         ASSERT_NE(pid, 0) << c.name;
@@ -257,6 +261,13 @@ TEST(TerminalHandOver, CtrlCAndSigtermEndALongDrawingAtOnceWithTheSettingsRestor
             return s.size() == 25 && s[0].rfind("Rows :-", 0) != 0;
         })) << c.name;
         ASSERT_EQ(read_file(term.dir() + "/status"), "") << c.name;
+        if (c.output_stopped) {
+            term.press("C-s");
+            ASSERT_TRUE(wait_until([&] {
+                return read_file("/proc/" + std::to_string(pid) + "/syscall").rfind("1 0x1 ", 0) ==
+                       0;
+            })) << "the program never blocked in its write";
+        }
         if (c.number == 0) {
             term.press("C-c");
         } else {
@@ -266,6 +277,9 @@ TEST(TerminalHandOver, CtrlCAndSigtermEndALongDrawingAtOnceWithTheSettingsRestor
             << c.name;
         term.wait_for_file("end");
         EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after")) << c.name;
+        if (c.output_stopped) {
+            term.press("C-q");
+        }
     }
 }
 
