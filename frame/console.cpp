@@ -307,8 +307,28 @@ char* put_long_indent(int fd, char* buffer, char* pos, int width, unsigned char 
 // The terminal path: every character passes the column count, so that the
 // screen wraps at column 80 whatever the terminal's own width is.
 
+terminal_console::terminal_console(int fd) : terminal_console(fd, terminal_setup{}) {}
+
+terminal_console::terminal_console(int fd, terminal_setup const& setup) : fd_(fd), setup_(setup)
+{
+    held_.fd = fd;
+    held_.buffer = buffer_;
+    detail::watch_pending_text(&held_);
+}
+
+terminal_console::~terminal_console()
+{
+    try {
+        flush();
+    } catch (output_error const&) {
+        // Nowhere to put it: the write error has been told, or cannot be.
+    }
+    detail::unwatch_pending_text(&held_);
+}
+
 void terminal_console::clrscr()
 {
+    flush();
     if (setup_.escapes) {
         write_all(fd_, clear_sequence.data(), clear_sequence.size());
         column_ = 0;
@@ -325,9 +345,20 @@ void terminal_console::echoed(bool new_line, std::size_t characters)
 
 void terminal_console::flush()
 {
-    std::size_t const size = used_;
+    // From here on a signal handler leaves the text alone: it is in flight.
+    held_.writing.store(true);
+    std::size_t const from = held_.begin.load();
+    std::size_t const to = used_;
     used_ = 0;
-    write_all(fd_, buffer_, size);
+    held_.begin.store(0);
+    held_.end.store(0);
+    struct landed {
+        detail::pending_text& held;
+        ~landed() { held.writing.store(false); }
+    } const guard{held_};
+    if (to > from) {
+        write_all(fd_, buffer_ + from, to - from);
+    }
 }
 
 void terminal_console::room(std::size_t bytes)
@@ -402,6 +433,7 @@ void terminal_console::newline()
     }
     buffer_[used_++] = '\n';
     column_ = 0;
+    flush();
 }
 
 void terminal_console::put_byte(char byte)

@@ -49,19 +49,37 @@ void complain(terminal_console const* shown_on, std::string_view message)
     }
 }
 
+// The terminal console holds an unfinished line; before the program waits
+// for the user, the screen shows it. A file or a pipe keeps its blocks.
+void hand_over(output const& where)
+{
+    if (where.screen != nullptr) {
+        where.screen->flush();
+    }
+}
+
 // A row count given on the command line: the figure alone, drawn at once,
 // with no clear, prompt, read or key wait; standard input is not touched. On
 // a terminal it is the same 80-column screen, from the cursor's line on.
 int draw_given(int n, void* figure, figure_function draw)
 {
     bool const terminal = ::isatty(standard_output) == 1;
-    terminal_console screen(standard_output);
+    // The glyphs in the locale's character set, converted once; only the
+    // terminal shows them (a file or a pipe gets the raw bytes).
+    glyph_table glyphs{};
+    std::optional<terminal_console> screen;
+    if (terminal) {
+        glyphs = locale_glyphs();
+        screen.emplace(standard_output, terminal_setup::of(standard_output, glyphs));
+    }
     char buffer[stream_state::buffer_size];
     stream_state stream{standard_output, buffer, buffer};
-    output const where{terminal ? &screen : nullptr, terminal ? nullptr : &stream};
+    output const where{terminal ? &*screen : nullptr, terminal ? nullptr : &stream};
     try {
         draw(figure, where, n);
-        if (!terminal) {
+        if (terminal) {
+            screen->flush();
+        } else {
             stream.flush();
         }
     } catch (output_error const& error) {
@@ -86,32 +104,33 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
     // The glyphs in the locale's character set, converted once; only the
     // terminal shows them (a file or a pipe gets the raw bytes).
     glyph_table glyphs{};
+    std::optional<terminal_console> screen;
     if (terminal) {
         glyphs = locale_glyphs();
+        screen.emplace(standard_output, terminal_setup::of(standard_output, glyphs));
     }
-    terminal_console screen(
-        standard_output, terminal ? terminal_setup::of(standard_output, glyphs) : terminal_setup{});
     char buffer[stream_state::buffer_size];
     stream_state stream{standard_output, buffer, buffer};
-    output const where{terminal ? &screen : nullptr, terminal ? nullptr : &stream};
+    output const where{terminal ? &*screen : nullptr, terminal ? nullptr : &stream};
 
     // With standard output redirected and the user at a terminal on standard
     // input and standard error, the prompt is shown there too, so that the
     // user does not type blind. Standard output still gets it, unchanged.
     bool const prompt_on_error =
         !terminal && prompt != nullptr && same_terminal(standard_input, standard_error);
-    terminal_console prompt_screen(
-        standard_error,
-        prompt_on_error ? terminal_setup::of(standard_error, utf8_glyphs()) : terminal_setup{});
+    std::optional<terminal_console> prompt_screen;
+    if (prompt_on_error) {
+        prompt_screen.emplace(standard_error, terminal_setup::of(standard_error, utf8_glyphs()));
+    }
     // The console whose terminal shows the answer's echo, and the one whose
     // terminal standard error writes to: where the cursor is matters there.
     terminal_console* const typed_on = terminal && same_terminal(standard_input, standard_output)
-                                           ? &screen
-                                       : prompt_on_error ? &prompt_screen
+                                           ? &*screen
+                                       : prompt_on_error ? &*prompt_screen
                                                          : nullptr;
     terminal_console const* const error_shown_on =
-        terminal && same_terminal(standard_output, standard_error) ? &screen
-        : prompt_on_error                                          ? &prompt_screen
+        terminal && same_terminal(standard_output, standard_error) ? &*screen
+        : prompt_on_error                                          ? &*prompt_screen
                                                                    : nullptr;
 
     row_reader reader(standard_input);
@@ -119,15 +138,17 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
     int status = 0;
     try {
         if (terminal) {
-            screen.clrscr();
+            screen->clrscr();
         }
         int n = 0;
         bool drawn = true;
         if (prompt != nullptr) {
             draw_on(where, [prompt](auto& out) { out.printf(*prompt); });
+            hand_over(where);  // the prompt is on the screen while the read waits
             if (prompt_on_error) {
                 try {
-                    prompt_screen.printf(*prompt);
+                    prompt_screen->printf(*prompt);
+                    prompt_screen->flush();
                 } catch (output_error const&) {
                     // Only a courtesy copy: standard output is what counts.
                 }
@@ -152,6 +173,7 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
         if (drawn) {
             draw(figure, where, n);
         }
+        hand_over(where);  // the whole figure is on the screen while the key waits
         keys.getch();
         if (!terminal) {
             stream.flush();

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <csignal>
 
+#include "frame/pending_text.hpp"
+
 namespace frame {
 
 namespace {
@@ -148,6 +150,7 @@ void take_default_action(int signal_number)
 // default action ends the program.
 extern "C" void on_ending_signal(int signal_number, siginfo_t* info, void* context)
 {
+    detail::hand_over_pending_text();
     put_back_settings();
     struct sigaction const& before = state.before[signal_number];
     if ((before.sa_flags & SA_SIGINFO) != 0) {
@@ -167,6 +170,7 @@ extern "C" void on_ending_signal(int signal_number, siginfo_t* info, void* conte
 extern "C" void on_stopping_signal(int signal_number, siginfo_t* /*info*/, void* /*context*/)
 {
     int const saved_errno = errno;
+    detail::hand_over_pending_text();
     put_back_settings();
     struct sigaction ours {};
     ::sigaction(signal_number, nullptr, &ours);

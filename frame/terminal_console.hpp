@@ -8,8 +8,7 @@
 // that are not printable ASCII as the glyph the classic PC text screen shows
 // for them (code page 437, one column each; code 0 as a blank) and code 10
 // like "\n", so that no control byte or escape sequence a figure writes ever
-// reaches the terminal; and it puts every call's text on the screen before
-// the call returns.
+// reaches the terminal.
 //
 // How that text is put in bytes depends on the terminal at hand, which
 // terminal_setup::of finds once when the program starts: a line ends with LF
@@ -18,6 +17,15 @@
 // locale (UTF-8, or another set where it has the glyph and "?" where it does
 // not); and the clear writes nothing on a terminal type that takes no escape
 // sequences.
+//
+// It holds text while it draws, but no complete line waits: it hands its
+// text to the terminal at every line end (a "\n" or the wrap at column 80),
+// when its buffer is full, when flush() is called (the frame calls it before
+// every wait for input), when it goes away (the end of the program), and,
+// through pending_text.hpp, from the handlers of the signals that end or stop
+// the program. One write per printf call was a system call and a wake-up of
+// the terminal for every few bytes, many times slower than the terminal
+// draws; one write per line is as fast as the terminal takes the text.
 #pragma once
 
 #include <array>
@@ -27,6 +35,7 @@
 
 #include "frame/format.hpp"
 #include "frame/output.hpp"
+#include "frame/pending_text.hpp"
 
 namespace frame {
 
@@ -69,16 +78,21 @@ public:
     static constexpr int screen_columns = 80;
 
     // A terminal that takes escape sequences, needs CR LF and shows UTF-8.
-    explicit terminal_console(int fd) : fd_(fd) {}
-    terminal_console(int fd, terminal_setup const& setup) : fd_(fd), setup_(setup) {}
+    explicit terminal_console(int fd);
+    terminal_console(int fd, terminal_setup const& setup);
     terminal_console(terminal_console const&) = delete;
     terminal_console& operator=(terminal_console const&) = delete;
-    ~terminal_console() = default;
+    // Hands over what is left (a write error is ignored here).
+    ~terminal_console();
 
-    // Writes one formatted item (see format.hpp for the table of formats);
-    // it is on the screen when the call returns.
+    // Writes one formatted item (see format.hpp for the table of formats).
+    // Its text is on the screen when its line ends, or at the next flush().
     template <class... Args>
     void printf(format<Args...> fmt, Args const&... args);
+
+    // Hands the text it holds to the terminal; throws output_error when the
+    // write fails (the text is dropped then).
+    void flush();
 
     // Clears the screen in its current colours with blinking off and homes
     // the cursor; writes nothing on a terminal that takes no escape sequences.
@@ -103,7 +117,6 @@ private:
     void put_int(int value, int width, bool space_after);
     void put_code(unsigned char code, int spaces_before);
     void put_indent(int width, unsigned char item);
-    void flush();
 
     void put_byte(char byte);
     void put_glyph(unsigned char code);
@@ -117,13 +130,16 @@ private:
     int column_ = 0;
     std::size_t used_ = 0;
     char buffer_[4096];
+    // The published part of the buffer, for the signal handlers.
+    detail::pending_text held_;
 };
 
 template <class... Args>
 void terminal_console::printf(format<Args...> fmt, Args const&... args)
 {
     detail::items::write(*this, fmt, args...);
-    flush();
+    // The item is complete: a handler may now hand it over.
+    held_.end.store(used_, std::memory_order_release);
 }
 
 }  // namespace frame

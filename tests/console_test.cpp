@@ -68,6 +68,7 @@ std::string screen(std::function<void(terminal_console&)> const& draw)
     memory_file file;
     auto out = std::make_unique<terminal_console>(file.fd());
     draw(*out);
+    out->flush();
     return file.text();
 }
 
@@ -307,7 +308,8 @@ TEST(Console, AFailedWriteIsReported)
     ::sigaction(SIGPIPE, &ignore, &previous);
     {
         terminal_console out(fds[1]);
-        EXPECT_THROW(out.printf("x"), frame::output_error);
+        out.printf("x");  // held: the line has not ended
+        EXPECT_THROW(out.printf("\n"), frame::output_error);
     }
     {
         std::vector<char> buffer(stream_state::buffer_size);

@@ -1,0 +1,42 @@
+// The text the terminal console holds and has not yet handed to the
+// terminal, where a signal handler can reach it.
+//
+// The console keeps the bytes of an unfinished line in its buffer and writes
+// them at the line's end. A signal that ends or stops the program in between
+// would leave them unseen, so the handlers hand them over first: the bytes
+// of the items whose printf has returned (`end`), from the first one not yet
+// written (`begin`). While the console itself is writing (`writing`), what it
+// writes is in flight and the handler leaves it alone, since it cannot know
+// how much of it the interrupted write took; writing it again could show it
+// twice.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+namespace frame::detail {
+
+struct pending_text {
+    int fd = -1;
+    char const* buffer = nullptr;
+    std::atomic<std::size_t> begin{0};
+    std::atomic<std::size_t> end{0};
+    std::atomic<bool> writing{false};
+};
+
+static_assert(std::atomic<std::size_t>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
+
+// Makes `text` the one the handlers hand over; nullptr for none. A console
+// that goes away stops being watched only if it is still the one watched.
+void watch_pending_text(pending_text* text) noexcept;
+void unwatch_pending_text(pending_text* text) noexcept;
+
+// Async-signal-safe: writes the text the watched console holds, as far as
+// the terminal takes it without waiting long (a terminal whose output is
+// stopped gets nothing), and marks it handed over. For the handlers of the
+// signals that end or stop the program.
+void hand_over_pending_text() noexcept;
+
+}  // namespace frame::detail

@@ -1,0 +1,286 @@
+// When the terminal console hands its text to the terminal: it holds the
+// unfinished line while it draws, but every complete line is written at its
+// end, the prompt before the read, the last line before the key wait, and
+// the text held when a signal ends or stops the program. First on the bytes
+// a console writes to a file, then on a real 80x25 terminal (tmux).
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/console.hpp"
+#include "frame/pending_text.hpp"
+#include "support/process.hpp"
+#include "support/terminal.hpp"
+
+namespace {
+
+using frame::terminal_console;
+using testing_support::program_path;
+using testing_support::read_file;
+using testing_support::run_program;
+using testing_support::terminal;
+using testing_support::trimmed;
+using testing_support::wait_until;
+using lines = std::vector<std::string>;
+
+// Everything written to an in-memory file so far.
+class written_text {
+public:
+    written_text() : fd_(::memfd_create("screen", 0)) {}
+    written_text(written_text const&) = delete;
+    written_text& operator=(written_text const&) = delete;
+    ~written_text() { ::close(fd_); }
+    [[nodiscard]] int fd() const { return fd_; }
+    [[nodiscard]] std::string text() const
+    {
+        std::string all;
+        char chunk[4096];
+        for (off_t offset = 0;;) {
+            ssize_t const got = ::pread(fd_, chunk, sizeof chunk, offset);
+            if (got <= 0) {
+                return all;
+            }
+            all.append(chunk, static_cast<std::size_t>(got));
+            offset += got;
+        }
+    }
+
+private:
+    int fd_;
+};
+
+TEST(ConsoleHandOver, EveryCompleteLineIsWrittenAtItsEndAndTheUnfinishedOneWaits)
+{
+    // After each call: what the file holds. A line ends at "\n", at code 10
+    // and at the wrap after column 80; the text of a line that has not ended
+    // stays in the console until flush().
+    struct step {
+        std::function<void(terminal_console&)> call;
+        std::string written;
+    };
+    std::vector<step> const steps = {
+        {[](terminal_console& o) { o.printf("Rows :- "); }, ""},
+        {[](terminal_console& o) { o.flush(); }, "Rows :- "},
+        {[](terminal_console& o) { o.printf("%3d", 7); }, ""},
+        {[](terminal_console& o) { o.printf("%c", 1); }, ""},
+        {[](terminal_console& o) { o.printf("\n"); }, "  7\xE2\x98\xBA\r\n"},
+        {[](terminal_console& o) { o.printf("%*s", 79, " "); }, ""},
+        {[](terminal_console& o) { o.printf("%d", 12); }, std::string(79, ' ') + "1\r\n"},
+        {[](terminal_console& o) { o.printf("%c", 10); }, "2\r\n"},
+        {[](terminal_console& o) { o.printf("%c", 'z'); }, ""},
+        {[](terminal_console& o) { o.flush(); }, "z"},
+        {[](terminal_console& o) { o.flush(); }, ""},
+    };
+    written_text file;
+    terminal_console out(file.fd());
+    std::string expected;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i].call(out);
+        expected += steps[i].written;
+        EXPECT_EQ(file.text(), expected) << "after step " << i;
+    }
+    // A row of 81 columns: the first 80 are a line of their own at once.
+    out.printf("\n");
+    out.printf("%*c", 81, 'y');
+    expected += "\r\n" + std::string(80, ' ') + "\r\n";
+    EXPECT_EQ(file.text(), expected);
+}
+
+TEST(ConsoleHandOver, TheConsoleHandsOverWhatIsLeftWhenItGoesAway)
+{
+    written_text file;
+    {
+        terminal_console out(file.fd());
+        out.printf("%3d", 1);
+        out.printf("%3d", 2);
+        EXPECT_EQ(file.text(), "");
+    }
+    EXPECT_EQ(file.text(), "  1  2");
+    // A console that is gone is no longer watched: nothing is written twice.
+    frame::detail::hand_over_pending_text();
+    EXPECT_EQ(file.text(), "  1  2");
+}
+
+TEST(ConsoleHandOver, ASignalHandlerHandsOverTheHeldTextOnce)
+{
+    // What the handlers of the ending and stopping signals do first. After a
+    // stop the program goes on: what the handler wrote is not written again.
+    written_text file;
+    terminal_console out(file.fd());
+    out.printf("%d ", 40);
+    out.printf("%3c", 'A');
+    frame::detail::hand_over_pending_text();
+    EXPECT_EQ(file.text(), "40   A");
+    frame::detail::hand_over_pending_text();
+    EXPECT_EQ(file.text(), "40   A");
+    out.printf("%3c", 'B');
+    out.printf("\n");
+    EXPECT_EQ(file.text(), "40   A  B\r\n");
+    // The latest console is the one watched.
+    written_text other_file;
+    terminal_console other(other_file.fd());
+    other.printf("%d", 5);
+    out.printf("%d", 6);
+    frame::detail::hand_over_pending_text();
+    EXPECT_EQ(other_file.text(), "5");
+    EXPECT_EQ(file.text(), "40   A  B\r\n");
+}
+
+// On a real terminal.
+
+// Runs a program in the pane between two snapshots of the terminal's
+// settings; its exit status lands in {dir}/status.
+std::string framed(std::string const& program, std::string const& launcher = "")
+{
+    return "stty -g > {dir}/before; " + launcher + " '" + program_path(program) +
+           "'; echo $? > {dir}/status; stty -g > {dir}/after; echo done > {dir}/end; "
+           "exec sleep 600";
+}
+
+bool reading_standard_input(int pid)
+{
+    return read_file("/proc/" + std::to_string(pid) + "/syscall").rfind("0 0x0 ", 0) == 0;
+}
+
+TEST(TerminalHandOver, ThePromptIsOnTheScreenWhileTheReadWaits)
+{
+    // The prompts end in the middle of a line: only the hand-over before the
+    // read puts them on the screen.
+    struct prompt_case {
+        char const* program;
+        char const* shown;
+    };
+    for (auto const& c : {prompt_case{"number_rhombus", "Rows :-"},
+                          prompt_case{"number_funnel", "enter the row number....."},
+                          prompt_case{"wrapped_ramp", "enter your no. of the rows ;-"}}) {
+        terminal term(framed(c.program));
+        int const pid = term.program_pid(program_path(c.program));
+        ASSERT_NE(pid, 0) << c.program;
+        ASSERT_TRUE(wait_until([&] { return reading_standard_input(pid); })) << c.program;
+        EXPECT_TRUE(term.wait_for([&](lines const& s) { return !s.empty() && s[0] == c.shown; }))
+            << c.program << "\n"
+            << term.screen_text();
+        EXPECT_TRUE(reading_standard_input(pid)) << c.program;  // still waiting
+        term.type("1");
+        term.press("Enter");
+        ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << c.program;
+        term.press("x");
+        EXPECT_EQ(trimmed(term.wait_for_file("status")), "0") << c.program;
+    }
+}
+
+// The bottom lines of the 80x25 screen after the figure's text: a character
+// in column 80 moves to the next line, "\n" does too.
+lines bottom_lines(std::string const& text, std::size_t count)
+{
+    lines all(1);
+    for (char const ch : text) {
+        if (ch == '\n') {
+            all.emplace_back();
+        } else {
+            all.back() += ch;
+            if (all.back().size() == 80) {
+                all.emplace_back();
+            }
+        }
+    }
+    for (auto& line : all) {
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+    }
+    return {all.end() - static_cast<std::ptrdiff_t>(count), all.end()};
+}
+
+TEST(TerminalHandOver, TheLastLineOfTheFigureIsOnTheScreenWhileTheKeyWaitWaits)
+{
+    // wrapped_ramp's last row ends in the middle of a line, with no line
+    // break after it; number_rhombus ends with one. Both fill the screen, so
+    // its last lines are the figure's.
+    struct figure_case {
+        char const* program;
+        char const* prompt;
+        int rows;
+    };
+    for (auto const& c : {figure_case{"wrapped_ramp", "enter your no. of the rows ;- ", 700},
+                          figure_case{"number_rhombus", "Rows :- ", 60}}) {
+        std::string const rows = std::to_string(c.rows);
+        std::string const piped = run_program(c.program, rows + "\n").out;
+        ASSERT_EQ(piped.rfind(c.prompt, 0), 0U) << c.program;
+        lines const expected = bottom_lines(piped.substr(std::string(c.prompt).size()), 3);
+        ASSERT_FALSE(expected[1].empty()) << c.program;
+
+        terminal term(framed(c.program));
+        int const pid = term.program_pid(program_path(c.program));
+        ASSERT_NE(pid, 0) << c.program;
+        ASSERT_TRUE(wait_until([&] { return reading_standard_input(pid); })) << c.program;
+        term.type(rows);
+        term.press("Enter");
+        ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); }, std::chrono::seconds(60)))
+            << c.program;
+        EXPECT_TRUE(term.wait_for([&](lines const& s) {
+            return s.size() == 25 && lines(s.end() - 3, s.end()) == expected;
+        })) << c.program
+            << "\n"
+            << term.screen_text();
+        EXPECT_TRUE(term.in_key_wait(pid)) << c.program;  // still waiting
+        term.press("x");
+        EXPECT_EQ(trimmed(term.wait_for_file("status")), "0") << c.program;
+    }
+}
+
+TEST(TerminalHandOver, CtrlCAndSigtermEndALongDrawingAtOnceWithTheSettingsRestored)
+{
+    // 32767 rows of the rhombus take minutes on a terminal. The program runs
+    // as a foreground job of its own, so that Ctrl-C reaches it alone. With
+    // the terminal's output stopped (Ctrl-S) the program is blocked in a
+    // write; SIGTERM must still end it at once, not wait for the terminal.
+    struct signal_case {
+        char const* name;
+        int number;  // sent with kill(); 0: Ctrl-C typed on the terminal
+        bool output_stopped;
+        char const* status;
+    };
+    for (auto const& c :
+         {signal_case{"Ctrl-C", 0, false, "130"}, signal_case{"SIGTERM", SIGTERM, false, "143"},
+          signal_case{"SIGTERM, output stopped", SIGTERM, true, "143"}}) {
+        terminal term(framed("number_rhombus", FOREGROUND_PATH));
+        int const pid = term.program_pid(program_path("number_rhombus"));
+        ASSERT_NE(pid, 0) << c.name;
+        ASSERT_TRUE(wait_until([&] { return reading_standard_input(pid); })) << c.name;
+        term.type("32767");
+        term.press("Enter");
+        // Drawing: the rows have scrolled the prompt away.
+        ASSERT_TRUE(term.wait_for([](lines const& s) {
+            return s.size() == 25 && s[0].rfind("Rows :-", 0) != 0;
+        })) << c.name;
+        ASSERT_EQ(read_file(term.dir() + "/status"), "") << c.name;
+        if (c.output_stopped) {
+            term.press("C-s");
+            ASSERT_TRUE(wait_until([&] {
+                return read_file("/proc/" + std::to_string(pid) + "/syscall").rfind("1 0x1 ", 0) ==
+                       0;
+            })) << "the program never blocked in its write";
+        }
+        if (c.number == 0) {
+            term.press("C-c");
+        } else {
+            ::kill(pid, c.number);
+        }
+        EXPECT_EQ(trimmed(term.wait_for_file("status", std::chrono::seconds(5))), c.status)
+            << c.name;
+        term.wait_for_file("end");
+        EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after")) << c.name;
+        if (c.output_stopped) {
+            term.press("C-q");
+        }
+    }
+}
+
+}  // namespace
