@@ -46,6 +46,7 @@ deb=$(make_package "$work/first/text-figures")
 second=$(umask 077 && TZ=XYZ-14 LC_ALL=C make_package "$work/second-build/tree/src")
 if ! cmp -s "$deb" "$second"; then
     fail "two builds of the same sources give different packages:"
+    diff <(ar tv "$deb") <(ar tv "$second") >&2 || true
     for member in control.tar.gz data.tar.gz; do
         mkdir -p "$work/diff/1" "$work/diff/2"
         (cd "$work/diff/1" && ar x "$deb" "$member")
