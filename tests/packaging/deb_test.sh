@@ -1,39 +1,70 @@
 #!/usr/bin/env bash
-# The Debian package: cpack -G DEB builds it from the build directory; its
-# control fields are right, its Depends are what dpkg-shlibdeps computes for
-# the programs in it, and a program unpacked from it (dpkg-deb -x) draws its
+# The Debian package, made as a user makes it (cmake --workflow --preset
+# package) from two copies of the source tree in two different directories,
+# with SOURCE_DATE_EPOCH set: the two packages are byte for byte the same;
+# the programs are in /usr/games, hardened and stripped as Debian's own tools
+# do it; the copyright file is the project's license in Debian's
+# machine-readable format; the changelog is Debian's, compressed with
+# gzip -9n and dated SOURCE_DATE_EPOCH; the control fields are right, Depends
+# is what dpkg-shlibdeps computes, and a program from the package draws its
 # figure through a pipe.
 #
-#   deb_test.sh BUILD_DIR VERSION PROGRAM...   (CPACK names cpack, if not on PATH)
+#   deb_test.sh SOURCE_DIR VERSION PROGRAM...   (CMAKE names cmake, if not on PATH)
 source "$(dirname "$0")/common.sh"
 
-build=$1
+source_dir=$1
 version=$2
 shift 2
 programs=("$@")
 
-"${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
-    cat "$work/cpack.log" >&2
-    echo "FAIL: cpack -G DEB failed" >&2
-    exit 1
+export SOURCE_DATE_EPOCH=1700000000
+arch=$(dpkg --print-architecture)
+deb_name=text-figures_${version}-1_${arch}.deb
+
+# Copies the source tree (not its build trees) to $1 and makes the package
+# there; prints the path of the package.
+make_package() {
+    local tree=$1
+    mkdir -p "$tree"
+    tar -C "$source_dir" --anchored --exclude='./build*' --exclude=./.git -cf - . | tar -C "$tree" -xf -
+    (cd "$tree" && "${CMAKE:-cmake}" --workflow --preset package) >"$tree.log" 2>&1 || {
+        tail -n 40 "$tree.log" >&2
+        echo "FAIL: cmake --workflow --preset package failed in $tree" >&2
+        exit 1
+    }
+    if [[ ! -f $tree/build-package/$deb_name ]]; then
+        echo "FAIL: no $deb_name; the package build made:" >&2
+        ls "$tree/build-package" >&2
+        exit 1
+    fi
+    echo "$tree/build-package/$deb_name"
 }
 
-arch=$(dpkg --print-architecture)
-deb=$work/out/text-figures_${version}-1_${arch}.deb
-if [[ ! -f $deb ]]; then
-    echo "FAIL: no $deb; cpack made:" >&2
-    ls "$work/out" >&2
-    exit 1
+# 1. Two builds, two directories (of different names and depths), one result;
+#    the second also with another umask, time zone and locale.
+deb=$(make_package "$work/first/text-figures")
+second=$(umask 077 && TZ=XYZ-14 LC_ALL=C make_package "$work/second-build/tree/src")
+if ! cmp -s "$deb" "$second"; then
+    fail "two builds of the same sources give different packages:"
+    diff <(ar tv "$deb") <(ar tv "$second") >&2 || true
+    for member in control.tar.gz data.tar.gz; do
+        mkdir -p "$work/diff/1" "$work/diff/2"
+        (cd "$work/diff/1" && ar x "$deb" "$member")
+        (cd "$work/diff/2" && ar x "$second" "$member")
+        cmp -s "$work/diff/1/$member" "$work/diff/2/$member" || echo "  $member differs" >&2
+    done
+    diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$second") >&2 || true
+    diff <(dpkg-deb -I "$deb" md5sums) <(dpkg-deb -I "$second" md5sums) >&2 || true
 fi
 
-# Control fields.
+# 2. Control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == text-figures ]] || fail "Package is '$(field Package)'"
 [[ $(field Version) == "$version-1" ]] || fail "Version is '$(field Version)', not $version-1"
 [[ $(field Architecture) == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
 [[ $(field Section) == games ]] || fail "Section is '$(field Section)'"
-[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
-    fail "Maintainer is '$(field Maintainer)', not 'Name <address>'"
+maintainer=$(field Maintainer)
+[[ $maintainer =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$maintainer', not 'Name <address>'"
 description=$(field Description)
 synopsis=$(head -n 1 <<<"$description")
 [[ -n $synopsis && ${#synopsis} -le 80 ]] || fail "Description's first line is '$synopsis'"
@@ -42,12 +73,41 @@ if awk 'length > 80 { bad = 1 } END { exit !bad }' <<<"$description"; then
     fail "Description has lines over 80 columns"
 fi
 
-# The contents.
+# 3. The programs: all in usr/games and nowhere else, stripped as dh_strip
+#    strips (no symbols, no .comment or .note section), and hardened:
+#    position-independent, read-only relocations bound at start, the stack
+#    protector in.
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-unpacked=$(cd "$root/usr/bin" && ls | sort)
+in_games=$(cd "$root/usr/games" && ls | sort)
 expected=$(printf '%s\n' "${programs[@]}" | sort)
-[[ $unpacked == "$expected" ]] || fail "usr/bin holds: $(echo $unpacked)"
+if [[ $in_games != "$expected" ]]; then
+    fail "usr/games holds other files than the programs (< package, > programs):"
+    diff <(echo "$in_games") <(echo "$expected") >&2 || true
+fi
+[[ ! -e $root/usr/bin ]] || fail "the package has a usr/bin: $(ls "$root/usr/bin")"
+for program in "${programs[@]}"; do
+    binary=$root/usr/games/$program
+    [[ -x $binary ]] || continue
+    sections=$(readelf -S -W "$binary")
+    headers=$(readelf -h -l -d -W "$binary")
+    if grep -Eq ' \.(comment|note|symtab) ' <<<"$sections"; then
+        fail "$program keeps a .comment, .note or .symtab section"
+    fi
+    grep -q 'Type: *DYN' <<<"$headers" || fail "$program is not position-independent"
+    grep -q 'GNU_RELRO' <<<"$headers" || fail "$program has no read-only relocations (relro)"
+    grep -Eq 'FLAGS_1.*\bNOW\b' <<<"$headers" || fail "$program does not bind its symbols at start (now)"
+    nm -D --undefined-only "$binary" | grep -q ' __stack_chk_fail' ||
+        fail "$program has no stack protector"
+done
+# _FORTIFY_SOURCE leaves no trace in a program whose calls are all checked
+# while it compiles, so that one is checked where it is given.
+commands=$(dirname "$deb")/compile_commands.json
+if ! grep -q -- '-D_FORTIFY_SOURCE=2' "$commands"; then
+    fail "the package's sources are not compiled with _FORTIFY_SOURCE=2"
+fi
+
+# 4. The manual page, under every program's name.
 man_dir=$root/usr/share/man
 [[ -f $man_dir/man6/figures.6.gz ]] || fail "no usr/share/man/man6/figures.6.gz"
 for program in "${programs[@]}"; do
@@ -56,18 +116,61 @@ for program in "${programs[@]}"; do
         fail "man -w $program in the package gives '$found'"
 done
 
-# Depends: the packages of the shared libraries the programs need, as Debian's
-# own tool computes them from the unpacked programs.
+# 5. The copyright file: Debian's machine-readable format, the project's
+#    copyright holder, and the license text of LICENSE word for word.
+doc=$root/usr/share/doc/text-figures
+copyright=$doc/copyright
+if [[ ! -f $copyright ]]; then
+    fail "no usr/share/doc/text-figures/copyright"
+else
+    [[ $(head -n 1 "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
+        fail "the copyright file's first line is '$(head -n 1 "$copyright")'"
+    holder=$(sed -n 's/^Copyright: //p' "$copyright")
+    grep -qF "Copyright (c) $holder" "$source_dir/LICENSE" ||
+        fail "the copyright file names '$holder', LICENSE does not"
+    grep -qx 'License: Expat' "$copyright" || fail "the copyright file has no License: Expat"
+    # The license paragraph, its lines unindented and " ." as empty lines.
+    awk '/^License: Expat$/ { n++ } n == 2 && /^ / { print }' "$copyright" |
+        sed 's/^ //; s/^\.$//' >"$work/copyright-license"
+    sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE" >"$work/license"
+    diff "$work/license" "$work/copyright-license" >&2 ||
+        fail "the copyright file's license text is not that of LICENSE"
+fi
+
+# 6. The changelog: gzip -9n (no name, no time stamp, the maximum-compression
+#    flag), one entry for this version, dated SOURCE_DATE_EPOCH, signed by
+#    the maintainer.
+changelog=$doc/changelog.Debian.gz
+if [[ ! -f $changelog ]]; then
+    fail "no usr/share/doc/text-figures/changelog.Debian.gz"
+else
+    read -r -a header < <(od -A n -t u1 -N 10 "$changelog")
+    [[ ${header[0]} == 31 && ${header[1]} == 139 ]] || fail "the changelog is not gzip-compressed"
+    if ((header[3] & 8)); then
+        fail "the compressed changelog keeps a file name"
+    fi
+    [[ "${header[*]:4:4}" == "0 0 0 0" ]] || fail "the compressed changelog keeps a time stamp"
+    [[ ${header[8]} == 2 ]] || fail "the changelog is not compressed with -9"
+    entry=$(gzip -dc "$changelog")
+    [[ $(head -n 1 <<<"$entry") == "text-figures ($version-1) unstable; urgency=medium" ]] ||
+        fail "the changelog starts '$(head -n 1 <<<"$entry")'"
+    date=$(LC_ALL=C date -u -R -d "@$SOURCE_DATE_EPOCH")
+    [[ $(tail -n 1 <<<"$entry") == " -- $maintainer  $date" ]] ||
+        fail "the changelog ends '$(tail -n 1 <<<"$entry")', not ' -- $maintainer  $date'"
+fi
+
+# 7. Depends: the packages of the shared libraries the programs need, as
+#    Debian's own tool computes them from the unpacked programs.
 mkdir -p "$work/shlibs/debian"
 touch "$work/shlibs/debian/control"
-computed=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$root"/usr/bin/* 2>/dev/null |
+computed=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$root"/usr/games/* 2>/dev/null |
     sed -n 's/^shlibs:Depends=//p')
 [[ -n $computed ]] || fail "dpkg-shlibdeps found no dependencies"
 [[ $(field Depends) == "$computed" ]] ||
     fail "Depends is '$(field Depends)', dpkg-shlibdeps computes '$computed'"
 
-# An unpacked program draws through a pipe: number_rhombus with 4, the
-# prompt and then the seven mirrored rows.
+# 8. A program from the package draws through a pipe: number_rhombus with 4,
+#    the prompt and then the seven mirrored rows.
 spaces() { printf '%*s' "$1" ''; }
 {
     printf 'Rows :- '
@@ -80,11 +183,11 @@ spaces() { printf '%*s' "$1" ''; }
     printf '%s1\n' "$(spaces 39)"
 } >"$work/expected"
 status=0
-printf '4\n' | "$root/usr/bin/number_rhombus" >"$work/drawn" 2>"$work/errors" || status=$?
-[[ $status -eq 0 ]] || fail "the unpacked number_rhombus exited with $status: $(cat "$work/errors")"
+printf '4\n' | "$root/usr/games/number_rhombus" >"$work/drawn" 2>"$work/errors" || status=$?
+[[ $status -eq 0 ]] || fail "the packaged number_rhombus exited with $status: $(cat "$work/errors")"
 cmp -s "$work/expected" "$work/drawn" || {
-    fail "the unpacked number_rhombus drew another figure:"
+    fail "the packaged number_rhombus drew another figure:"
     diff "$work/expected" "$work/drawn" >&2 || true
 }
 
-finish "$(basename "$deb"): fields, contents and Depends ($computed) right; it draws"
+finish "$deb_name: built twice, byte-identical; programs in /usr/games, hardened and stripped; copyright, changelog, fields and Depends ($computed) right; it draws"
