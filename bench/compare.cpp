@@ -190,6 +190,66 @@ double median_of(std::string const& name, double sample::*field)
 double get(std::string const& name) { return median_of(name, &sample::seconds); }
 double rss(std::string const& name) { return median_of(name, &sample::peak_rss_kib); }
 
+constexpr int pipe_pairs_per_round = 8;
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    std::size_t const middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// number_rhombus with 4000 rows through cat, pair by pair against the writer.
+// The pipe on a small virtual machine has two speeds, depending on where the
+// scheduler puts the writer and cat: the pairs are split by the writer's own
+// time, "fast" when it took less than twice the fastest writer's run.
+void print_pipe_modes(std::string const& bytes, double ours_devnull)
+{
+    auto const& ours = samples["number_rhombus_4000/ours/cat"];
+    auto const& writer = samples["number_rhombus_4000/writer/cat"];
+    std::size_t const pairs = std::min(ours.size(), writer.size());
+    if (pairs == 0) {
+        return;
+    }
+    double fastest = writer[0].seconds;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        fastest = std::min(fastest, writer[i].seconds);
+    }
+    std::printf(
+        "\nnumber_rhombus, 4000 rows (%s bytes), through cat, by the pipe's mode "
+        "(%zu pairs; to /dev/null %.1f ms):\n",
+        bytes.c_str(), pairs, ours_devnull * 1000);
+    std::printf("%-6s %5s | %9s %9s | %12s %18s\n", "mode", "pairs", "ours|cat", "writer|c",
+                "median ratio", "ratio range");
+    for (bool const fast : {true, false}) {
+        std::vector<double> ours_times;
+        std::vector<double> writer_times;
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < pairs; ++i) {
+            if ((writer[i].seconds < 2 * fastest) == fast) {
+                ours_times.push_back(ours[i].seconds);
+                writer_times.push_back(writer[i].seconds);
+                ratios.push_back(ours[i].seconds / writer[i].seconds);
+            }
+        }
+        if (ratios.empty()) {
+            std::printf("%-6s %5d | (no pairs in this mode in this run)\n", fast ? "fast" : "slow",
+                        0);
+            continue;
+        }
+        auto const [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("%-6s %5zu | %7.1fms %7.1fms | %11.2fx %8.2fx to %5.2fx\n",
+                    fast ? "fast" : "slow", ratios.size(), median(ours_times) * 1000,
+                    median(writer_times) * 1000, median(ratios), *low, *high);
+    }
+    std::printf(
+        "ratio: ours through cat / block_writer through cat, run by run "
+        "(goal: at most 1.5x in both modes)\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -220,6 +280,8 @@ try {
     std::string const writer = bench_dir + "/block_writer";
     std::string const rhombus = bin_dir + "/number_rhombus";
     std::string const stdio_rhombus = bench_dir + "/stdio_number_rhombus";
+    std::string const at_4000 = answer_file(4000);
+    std::string const size_4000 = std::to_string(output_size(rhombus, at_4000));
     for (int round = 0; round < repetitions; ++round) {
         for (auto const& figure : figures) {
             std::string const p = figure.program;
@@ -230,6 +292,14 @@ try {
             add_case(p + "/writer/cat", {writer, at.size}, at.input, true);
             add_case(p + "/stdio/cat", {at.stdio}, at.input, true);
         }
+        // The pipe in both its modes: a shorter figure, run often, each run of
+        // ours next to a run of the writer, so that the two of a pair meet
+        // the pipe in the same mode.
+        for (int pair = 0; pair < pipe_pairs_per_round; ++pair) {
+            add_case("number_rhombus_4000/ours/cat", {rhombus}, at_4000, true);
+            add_case("number_rhombus_4000/writer/cat", {writer, size_4000}, at_4000, true);
+        }
+        add_case("number_rhombus_4000/ours/devnull", {rhombus}, at_4000, false);
         // Memory must not grow with the row count; a small figure's whole run
         // must be no slower than the baseline's.
         add_case("number_rhombus_100/ours/devnull", {rhombus}, hundred, false);
@@ -270,6 +340,7 @@ try {
     std::printf("whole run, number_rhombus with 4 rows: ours %.3f ms, stdio %.3f ms\n",
                 get("number_rhombus_4/ours/devnull") * 1000,
                 get("number_rhombus_4/stdio/devnull") * 1000);
+    print_pipe_modes(size_4000, get("number_rhombus_4000/ours/devnull"));
     return 0;
 } catch (std::exception const& error) {
     std::fprintf(stderr, "compare: %s\n", error.what());
