@@ -49,41 +49,67 @@ void complain(terminal_console const* shown_on, std::string_view message)
     }
 }
 
-// The terminal console holds an unfinished line; before the program waits
-// for the user, the screen shows it. A file or a pipe keeps its blocks.
-void hand_over(output const& where)
-{
-    if (where.screen != nullptr) {
-        where.screen->flush();
+// Standard output as the figure sees it, set up once: the terminal's screen
+// (in the locale's glyphs and the terminal's line ends) or the buffer of a
+// file or pipe. `where` is the one value the figure is drawn through.
+class figure_output {
+public:
+    figure_output()
+    {
+        if (::isatty(standard_output) == 1) {
+            // The glyphs in the locale's character set, converted once; only
+            // a terminal shows them (a file or a pipe gets the raw bytes).
+            glyphs_ = locale_glyphs();
+            screen_.emplace(standard_output, terminal_setup::of(standard_output, glyphs_));
+            where_ = &*screen_;
+        }
     }
-}
+    figure_output(figure_output const&) = delete;
+    figure_output& operator=(figure_output const&) = delete;
+    ~figure_output() = default;
+
+    [[nodiscard]] output const& where() const { return where_; }
+    // The terminal's console; nullptr for a file or a pipe.
+    [[nodiscard]] terminal_console* screen() { return screen_ ? &*screen_ : nullptr; }
+
+    // Before the program waits for the user the screen shows the unfinished
+    // line it holds; a file or a pipe keeps its whole blocks.
+    void hand_over()
+    {
+        if (screen_) {
+            screen_->flush();
+        }
+    }
+
+    // At the end: everything out, the last partial block of a stream too.
+    void finish()
+    {
+        if (screen_) {
+            screen_->flush();
+        } else {
+            stream_.flush();
+        }
+    }
+
+private:
+    glyph_table glyphs_{};
+    std::optional<terminal_console> screen_;
+    char buffer_[stream_state::buffer_size]{};
+    stream_state stream_{standard_output, buffer_, buffer_};
+    output where_{&stream_};
+};
 
 // A row count given on the command line: the figure alone, drawn at once,
 // with no clear, prompt, read or key wait; standard input is not touched. On
 // a terminal it is the same 80-column screen, from the cursor's line on.
-int draw_given(int n, void* figure, figure_function draw)
+int draw_given(program const& it, int n)
 {
-    bool const terminal = ::isatty(standard_output) == 1;
-    // The glyphs in the locale's character set, converted once; only the
-    // terminal shows them (a file or a pipe gets the raw bytes).
-    glyph_table glyphs{};
-    std::optional<terminal_console> screen;
-    if (terminal) {
-        glyphs = locale_glyphs();
-        screen.emplace(standard_output, terminal_setup::of(standard_output, glyphs));
-    }
-    char buffer[stream_state::buffer_size];
-    stream_state stream{standard_output, buffer, buffer};
-    output const where{terminal ? &*screen : nullptr, terminal ? nullptr : &stream};
+    figure_output out;
     try {
-        draw(figure, where, n);
-        if (terminal) {
-            screen->flush();
-        } else {
-            stream.flush();
-        }
+        it.draw(it.figure, out.where(), n);
+        out.finish();
     } catch (output_error const& error) {
-        complain(where.screen, std::string("write error: ") + error.what());
+        complain(out.screen(), std::string("write error: ") + error.what());
         return 1;
     }
     return 0;
@@ -91,64 +117,45 @@ int draw_given(int n, void* figure, figure_function draw)
 
 // Steps 1 to 6 of the frame. Without a prompt there is no read either: the
 // program draws its fixed figure.
-int run_frame(format<> const* prompt, void* figure, figure_function draw)
+int run_frame(program const& it)
 {
-    request const asked = read_command_line(prompt != nullptr);
-    if (asked.what == request::action::end) {
-        return asked.status;
-    }
-    if (asked.what == request::action::draw) {
-        return draw_given(asked.rows, figure, draw);
-    }
-    bool const terminal = ::isatty(standard_output) == 1;
-    // The glyphs in the locale's character set, converted once; only the
-    // terminal shows them (a file or a pipe gets the raw bytes).
-    glyph_table glyphs{};
-    std::optional<terminal_console> screen;
-    if (terminal) {
-        glyphs = locale_glyphs();
-        screen.emplace(standard_output, terminal_setup::of(standard_output, glyphs));
-    }
-    char buffer[stream_state::buffer_size];
-    stream_state stream{standard_output, buffer, buffer};
-    output const where{terminal ? &*screen : nullptr, terminal ? nullptr : &stream};
+    figure_output out;
+    terminal_console* const screen = out.screen();
 
     // With standard output redirected and the user at a terminal on standard
     // input and standard error, the prompt is shown there too, so that the
     // user does not type blind. Standard output still gets it, unchanged.
-    bool const prompt_on_error =
-        !terminal && prompt != nullptr && same_terminal(standard_input, standard_error);
     std::optional<terminal_console> prompt_screen;
-    if (prompt_on_error) {
+    if (screen == nullptr && it.prompt && same_terminal(standard_input, standard_error)) {
         prompt_screen.emplace(standard_error, terminal_setup::of(standard_error, utf8_glyphs()));
     }
+    terminal_console* const prompt_shown_on = prompt_screen ? &*prompt_screen : nullptr;
     // The console whose terminal shows the answer's echo, and the one whose
     // terminal standard error writes to: where the cursor is matters there.
-    terminal_console* const typed_on = terminal && same_terminal(standard_input, standard_output)
-                                           ? &*screen
-                                       : prompt_on_error ? &*prompt_screen
-                                                         : nullptr;
+    terminal_console* const typed_on =
+        screen != nullptr && same_terminal(standard_input, standard_output) ? screen
+                                                                            : prompt_shown_on;
     terminal_console const* const error_shown_on =
-        terminal && same_terminal(standard_output, standard_error) ? &*screen
-        : prompt_on_error                                          ? &*prompt_screen
-                                                                   : nullptr;
+        screen != nullptr && same_terminal(standard_output, standard_error) ? screen
+                                                                            : prompt_shown_on;
 
     row_reader reader(standard_input);
     keyboard keys(standard_input, reader);
     int status = 0;
     try {
-        if (terminal) {
+        if (screen != nullptr) {
             screen->clrscr();
         }
         int n = 0;
         bool drawn = true;
-        if (prompt != nullptr) {
-            draw_on(where, [prompt](auto& out) { out.printf(*prompt); });
-            hand_over(where);  // the prompt is on the screen while the read waits
-            if (prompt_on_error) {
+        if (it.prompt) {
+            format<> const prompt = *it.prompt;
+            draw_on(out.where(), [prompt](auto& console) { console.printf(prompt); });
+            out.hand_over();  // the prompt is on the screen while the read waits
+            if (prompt_shown_on != nullptr) {
                 try {
-                    prompt_screen->printf(*prompt);
-                    prompt_screen->flush();
+                    prompt_shown_on->printf(prompt);
+                    prompt_shown_on->flush();
                 } catch (output_error const&) {
                     // Only a courtesy copy: standard output is what counts.
                 }
@@ -171,13 +178,11 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
             }
         }
         if (drawn) {
-            draw(figure, where, n);
+            it.draw(it.figure, out.where(), n);
         }
-        hand_over(where);  // the whole figure is on the screen while the key waits
+        out.hand_over();  // the whole figure is on the screen while the key waits
         keys.getch();
-        if (!terminal) {
-            stream.flush();
-        }
+        out.finish();
     } catch (output_error const& error) {
         keys.restore();
         complain(error_shown_on, std::string("write error: ") + error.what());
@@ -188,11 +193,15 @@ int run_frame(format<> const* prompt, void* figure, figure_function draw)
 
 }  // namespace
 
-int run_prompted(format<> prompt, void* figure, figure_function draw)
+int run(program const& it)
 {
-    return run_frame(&prompt, figure, draw);
+    request const asked = read_command_line(it.prompt.has_value());
+    switch (asked.what) {
+    case request::action::end: return asked.status;
+    case request::action::draw: return draw_given(it, asked.rows);
+    case request::action::interactive: break;
+    }
+    return run_frame(it);
 }
-
-int run_fixed(void* figure, figure_function draw) { return run_frame(nullptr, figure, draw); }
 
 }  // namespace frame::detail

@@ -34,22 +34,31 @@
 // usage error (status 2) end it before anything else happens.
 #pragma once
 
+#include <optional>
+#include <variant>
+
 #include "frame/console.hpp"
 
 namespace frame {
 
 namespace detail {
 
-// Where the figure goes: the terminal, or the stream's buffer.
-struct output {
-    terminal_console* screen;
-    stream_state* stream;
-};
+// Where the figure goes, one value that knows its kind: the terminal's
+// screen, or the buffer of a file or pipe.
+using output = std::variant<terminal_console*, stream_state*>;
 
 using figure_function = void (*)(void* figure, output const& where, int n);
 
-int run_prompted(format<> prompt, void* figure, figure_function draw);
-int run_fixed(void* figure, figure_function draw);
+// A program: its prompt (none for a program that asks nothing, and then
+// reads nothing either) and its figure, which `draw` runs.
+struct program {
+    std::optional<format<>> prompt;
+    void* figure;
+    figure_function draw;
+};
+
+// Steps 1 to 6 for the program, or what its command line asks for instead.
+int run(program const& it);
 
 // Runs the figure's loops on the console that fits where the output goes.
 // The stream console is made here, in the function that runs the loops, so
@@ -57,10 +66,10 @@ int run_fixed(void* figure, figure_function draw);
 template <class Figure, class... N>
 void draw_on(output const& where, Figure&& figure, N... n)
 {
-    if (where.screen != nullptr) {
-        figure(*where.screen, n...);
+    if (terminal_console* const* screen = std::get_if<terminal_console*>(&where)) {
+        figure(**screen, n...);
     } else {
-        stream_console out(*where.stream);
+        stream_console out(*std::get<stream_state*>(where));
         figure(out, n...);
     }
 }
@@ -71,19 +80,18 @@ void draw_on(output const& where, Figure&& figure, N... n)
 template <class Figure>
 int run(format<> prompt, Figure figure)
 {
-    return detail::run_prompted(prompt, &figure,
-                                [](void* self, detail::output const& where, int n) {
-                                    detail::draw_on(where, *static_cast<Figure*>(self), n);
-                                });
+    return detail::run({prompt, &figure, [](void* self, detail::output const& where, int n) {
+                            detail::draw_on(where, *static_cast<Figure*>(self), n);
+                        }});
 }
 
 // Runs a program that asks nothing: clear, draw `figure(out)`, wait, end.
 template <class Figure>
 int run(Figure figure)
 {
-    return detail::run_fixed(&figure, [](void* self, detail::output const& where, int) {
-        detail::draw_on(where, *static_cast<Figure*>(self));
-    });
+    return detail::run({std::nullopt, &figure, [](void* self, detail::output const& where, int) {
+                            detail::draw_on(where, *static_cast<Figure*>(self));
+                        }});
 }
 
 // The main of `figures`: lists the figure programs, one a line, each with
