@@ -26,7 +26,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     endif()
     math(EXPR mode_offset "${offset} + 40")
     execute_process(COMMAND dd "of=${package}" bs=1 seek=${mode_offset} conv=notrunc status=none
-      INPUT_FILE "${mode_file}" COMMAND_ERROR_IS_FATAL ANY)
+                    INPUT_FILE "${mode_file}" COMMAND_ERROR_IS_FATAL ANY)
     math(EXPR offset "${offset} + 60 + ${member_size} + ${member_size} % 2")
   endwhile()
   file(REMOVE "${mode_file}")

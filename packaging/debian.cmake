@@ -12,9 +12,11 @@ if(NOT CPACK_GENERATOR STREQUAL "DEB")
 endif()
 
 if(NOT CPACK_FIGURES_PROGRAM_DIR STREQUAL "games")
-  message(FATAL_ERROR "This build installs the programs to ${CPACK_FIGURES_PROGRAM_DIR}/; "
-    "the Debian package puts them in /usr/games. Build it with the package preset: "
-    "cmake --workflow --preset package (or configure with -DFIGURES_INSTALL_PROGRAM_DIR=games).")
+  message(
+    FATAL_ERROR
+      "This build installs the programs to ${CPACK_FIGURES_PROGRAM_DIR}/; "
+      "the Debian package puts them in /usr/games. Build it with the package preset: "
+      "cmake --workflow --preset package (or configure with -DFIGURES_INSTALL_PROGRAM_DIR=games).")
 endif()
 
 if(CPACK_DEBIAN_PACKAGE_MAINTAINER)
@@ -51,7 +53,16 @@ file(CHMOD "${overrides_dir}/${package}" PERMISSIONS OWNER_READ OWNER_WRITE GROU
 file(GLOB_RECURSE directories LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
 foreach(path IN LISTS directories ITEMS "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
   if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
-    file(CHMOD "${path}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    file(
+      CHMOD
+      "${path}"
+      PERMISSIONS
+      OWNER_READ
+      OWNER_WRITE
+      OWNER_EXECUTE
+      GROUP_READ
+      GROUP_EXECUTE
+      WORLD_READ
+      WORLD_EXECUTE)
   endif()
 endforeach()

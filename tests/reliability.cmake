@@ -6,16 +6,18 @@
 add_executable(row_count_replay fuzz/replay.cpp fuzz/row_count_fuzz.cpp)
 target_link_libraries(row_count_replay PRIVATE frame)
 target_include_directories(row_count_replay PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-add_test(NAME ReliabilityFuzzCorpus
-  COMMAND row_count_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)
+add_test(NAME ReliabilityFuzzCorpus COMMAND row_count_replay
+                                            ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)
 
 # Every program once under valgrind, 4 rows: no memory error, no leak. Not
 # in the sanitizer build, whose programs valgrind cannot run.
 find_program(VALGRIND valgrind)
 if(VALGRIND AND NOT FIGURES_SANITIZE)
   foreach(program IN LISTS FIGURES_PROGRAMS)
-    add_test(NAME ReliabilityValgrind.${program}
-      COMMAND sh -c "printf '4\\n' | \"$0\" --error-exitcode=99 --leak-check=full \"$1\" >/dev/null"
-              ${VALGRIND} $<TARGET_FILE:${program}>)
+    add_test(
+      NAME ReliabilityValgrind.${program}
+      COMMAND
+        sh -c "printf '4\\n' | \"$0\" --error-exitcode=99 --leak-check=full \"$1\" >/dev/null"
+        ${VALGRIND} $<TARGET_FILE:${program}>)
   endforeach()
 endif()

@@ -2,8 +2,8 @@
 # Writes the README's gallery: every figure as the screen shows it after the
 # answer 4, drawn by the programs themselves.
 #
-#   docs/gallery.sh BIN_DIR [README]          rewrite the gallery section
-#   docs/gallery.sh --check BIN_DIR [README]  exit 1 when it differs
+#   tools/gallery.sh BIN_DIR [README]          rewrite the gallery section
+#   tools/gallery.sh --check BIN_DIR [README]  exit 1 when it differs
 #
 # BIN_DIR holds the built programs (build/bin). The section lies between the
 # lines "<!-- gallery start -->" and "<!-- gallery end -->" of the README.
@@ -154,7 +154,7 @@ if $check; then
     if ! diff -u --label "$readme" --label "gallery drawn by the programs" \
         "$readme" "$work/readme"; then
         echo "gallery: the README's gallery differs from what the programs draw;" \
-            "run docs/gallery.sh $bin_dir" >&2
+            "run tools/gallery.sh $bin_dir" >&2
         exit 1
     fi
     echo "gallery: the README's gallery matches the programs (${#programs[@]} figures)"
