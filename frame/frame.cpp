@@ -62,6 +62,9 @@ public:
             glyphs_ = locale_glyphs();
             screen_.emplace(standard_output, terminal_setup::of(standard_output, glyphs_));
             where_ = &*screen_;
+            // A signal that ends or stops the program hands over the line
+            // the screen holds, whatever standard input is.
+            install_signal_handlers();
         }
     }
     figure_output(figure_output const&) = delete;

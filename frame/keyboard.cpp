@@ -211,7 +211,9 @@ void install(int signal_number, signal_role role)
     ::sigaction(signal_number, &action, nullptr);
 }
 
-void install_handlers_once()
+}  // namespace
+
+void install_signal_handlers()
 {
     static bool installed = false;
     if (installed) {
@@ -223,6 +225,8 @@ void install_handlers_once()
         [](int signal_number, signal_role) { sigaddset(&state.handled, signal_number); });
     for_each_handled_signal(install);
 }
+
+namespace {
 
 // The handled signals are held back while the mode and its flags change.
 class mode_change {
@@ -238,7 +242,7 @@ private:
 
 void set_mode(termios const& mode)
 {
-    install_handlers_once();
+    install_signal_handlers();
     mode_change const holding;
     state.mode = mode;
     state.has_mode = 1;

@@ -21,6 +21,12 @@
 
 namespace frame {
 
+// Installs the handlers of the signals that end, stop or continue the
+// program, once; the keyboard does so itself before it first sets a mode.
+// A terminal console on standard output needs them from the start: they hand
+// over the line it holds, also when standard input is no terminal.
+void install_signal_handlers();
+
 class keyboard {
 public:
     // `fd` is standard input; `reader` is the buffer the row count came
