@@ -96,10 +96,14 @@ struct terminal_state {
     volatile sig_atomic_t has_mode = 0;  // the program wants `mode`
     volatile sig_atomic_t applied = 0;   // a mode of the program's is in force
     sigset_t handled{};                  // every handled signal
-    struct sigaction before[NSIG] {};    // the actions found at the start
 };
 
 terminal_state state;
+
+// The actions found at the start, by signal number. Apart from the state
+// (whose descriptor starts at -1), so that these start as zeros that the
+// program file need not carry.
+struct sigaction actions_found[NSIG];
 
 // The program is in the terminal's foreground process group, or the terminal
 // is not its controlling terminal, where no job control applies.
@@ -152,7 +156,7 @@ extern "C" void on_ending_signal(int signal_number, siginfo_t* info, void* conte
 {
     detail::hand_over_pending_text();
     put_back_settings();
-    struct sigaction const& before = state.before[signal_number];
+    struct sigaction const& before = actions_found[signal_number];
     if ((before.sa_flags & SA_SIGINFO) != 0) {
         if (before.sa_sigaction != nullptr) {
             before.sa_sigaction(signal_number, info, context);
@@ -190,7 +194,7 @@ extern "C" void on_continuing_signal(int /*signal_number*/, siginfo_t* /*info*/,
 
 void install(int signal_number, signal_role role)
 {
-    struct sigaction& before = state.before[signal_number];
+    struct sigaction& before = actions_found[signal_number];
     ::sigaction(signal_number, nullptr, &before);
     // Whoever started the program wants an ignored signal ignored: it stays
     // so. SIGCONT is the exception: ignoring it does not keep a process
