@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "figure_table.hpp"
 #include "mirrored_model.hpp"
-#include "reliability_figures.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
 
 namespace {
 
+using figure_table::prompt_of;
+using figure_table::prompt_on_screen;
 using testing_support::program_path;
 using testing_support::read_file;
 using testing_support::run_options;
@@ -39,8 +41,8 @@ std::vector<std::string> built_programs()
 // The programs that draw a figure and ask for its row count.
 bool asks_rows(std::string const& program)
 {
-    auto const& figures = reliability::figures();
-    return std::any_of(figures.begin(), figures.end(), [&](reliability::figure const& f) {
+    auto const& figures = figure_table::figures();
+    return std::any_of(figures.begin(), figures.end(), [&](figure_table::figure const& f) {
         return f.program == program && f.prompt.has_value();
     });
 }
@@ -194,7 +196,7 @@ TEST(CommandLine, RowsDrawTheFigureOfThePipedRun)
 {
     // The piped run writes the prompt, then the figure; given as an operand,
     // the row count draws the figure alone, and the input ("9") is not read.
-    for (auto const& f : reliability::figures()) {
+    for (auto const& f : figure_table::figures()) {
         if (!f.prompt) {
             continue;
         }
@@ -208,7 +210,7 @@ TEST(CommandLine, RowsDrawTheFigureOfThePipedRun)
             EXPECT_EQ(given.exit_code, 0) << where;
             EXPECT_EQ(given.err, "") << where;
             EXPECT_EQ(given.out, piped.out.substr(f.prompt->size())) << where;
-            EXPECT_EQ(static_cast<reliability::count>(given.out.size()), f.bytes(n)) << where;
+            EXPECT_EQ(static_cast<figure_table::count>(given.out.size()), f.bytes(n)) << where;
         }
     }
 }
@@ -227,7 +229,7 @@ TEST(CommandLine, RowCountOperands)
         {{"-32768"}, "-32768"}, {{"-1"}, "-1"},
     };
     for (char const* const program : {"number_pyramid", "binary_wedge"}) {
-        std::string const prompt(*reliability::figure_of(program).prompt);
+        std::string const prompt = prompt_of(program);
         for (auto const& c : cases) {
             std::string const where = std::string(program) + " " + c.args.back();
             auto const piped = run_with(program, {}, c.answer + "\n");
@@ -340,10 +342,16 @@ TEST(CommandLineTerminal, RowCountDrawsWithoutClearingAndReturnsAtOnce)
 {
     // A line written before, a usage error, then the pyramid of 3 rows: all
     // stay on the screen, and the shell goes on with no key pressed.
-    std::string const path = program_path("number_pyramid");
-    terminal term(
-        "export LC_ALL=C.UTF-8 TERM=xterm-256color; echo before; stty -g > {dir}/before; '" + path +
-        "' -x; '" + path + "' 3; echo \"status $?\"; stty -g > {dir}/after; " + "exec sleep 600");
+    std::vector<std::string> const environment = {"LC_ALL=C.UTF-8", "TERM=xterm-256color"};
+    terminal term(testing_support::launch{
+        .program = "number_pyramid",
+        .arguments = {"3"},
+        .environment = environment,
+        .settings = true,
+        .first = "echo before; " + testing_support::program_command({.program = "number_pyramid",
+                                                                     .arguments = {"-x"},
+                                                                     .environment = environment}),
+        .then = R"sh(echo "status $(cat {dir}/status)")sh"});
     std::vector<std::string> expected = {
         "before",
         "number_pyramid: invalid option -- 'x'",
@@ -375,24 +383,17 @@ TEST(CommandLineTerminal, RowCountDrawsTheScreenOfTheInteractiveRun)
     for (auto const& c :
          {screen_case{"number_pyramid", "15"}, screen_case{"wrapped_ramp", "6"},
           screen_case{"descending_stack", "40"}, screen_case{"letter_steps", "40"}}) {
-        std::string const quoted_path = "'" + program_path(c.program) + "'";
-        std::string const prompt(*reliability::figure_of(c.program).prompt);
-        std::string const first_line = prompt + c.rows;
-
-        std::string ask = "export LC_ALL=C.UTF-8 TERM=xterm-256color; ";
-        std::string give = ask;
-        ask += quoted_path;
-        ask += "; exec sleep 600";
-        give += "printf '%s\\n' '";
-        give += first_line;
-        give += "'; ";
-        give += quoted_path;
-        give += ' ';
-        give += c.rows;
-        give += "; exec sleep 600";
+        std::vector<std::string> const environment = {"LC_ALL=C.UTF-8", "TERM=xterm-256color"};
+        std::string const first_line = prompt_of(c.program) + c.rows;
+        testing_support::launch const ask = {.program = c.program, .environment = environment};
+        testing_support::launch const give = {
+            .program = c.program,
+            .arguments = {c.rows},
+            .environment = environment,
+            .first = "printf '%s\\n' " + testing_support::shell_word(first_line)};
 
         terminal asked(ask);
-        std::string const shown_prompt = prompt.substr(0, prompt.find_last_not_of(' ') + 1);
+        std::string const shown_prompt = prompt_on_screen(c.program);
         ASSERT_TRUE(asked.wait_for([&](std::vector<std::string> const& s) {
             return !s.empty() && s[0] == shown_prompt;
         })) << c.program;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "figure_table.hpp"
 #include "mirrored_model.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
@@ -31,20 +32,30 @@ using namespace std::chrono_literals;
 
 constexpr char const* program = "number_pyramid";
 
-std::string const environment = "export LC_ALL=C.UTF-8 TERM=xterm-256color";
+std::vector<std::string> const environment = {"LC_ALL=C.UTF-8", "TERM=xterm-256color"};
 
 // The program under /bin/sh between two snapshots of the terminal's settings
 // (`stty -g`): its exit status lands in {dir}/status and what the shell and
 // the program said on standard error in {dir}/err. Then whatever input is
 // left for the shell within half a second is kept in {dir}/leftover.
-std::string wrapped(std::string const& before_program = "")
+testing_support::launch wrapped(std::string const& before_program = "")
 {
-    std::string const script =
-        "cd {dir} && " + environment + " && stty -g > before; exec 2> err; " + before_program +
-        "\"" + program_path(program) +
-        "\"; echo $? > status; stty -g > after; "
-        "stty -icanon -echo min 0 time 5; cat > leftover; echo done > end; exec sleep 600";
-    return "exec /bin/sh -c '" + script + "'";
+    std::string first = "exec 2> {dir}/err";
+    if (!before_program.empty()) {
+        first += "; " + before_program;
+    }
+    return {.program = program,
+            .environment = environment,
+            .settings = true,
+            .leftover = true,
+            .first = first,
+            .shell = "/bin/sh"};
+}
+
+// The prompt as the screen shows it is on the top line.
+bool prompt_shown(lines const& s)
+{
+    return !s.empty() && s[0] == figure_table::prompt_on_screen(program);
 }
 
 // The terminal's settings as `stty -g` gives them, read from outside.
@@ -75,7 +86,7 @@ long long written(int pid)
 // Starts the program, types the answer and returns the program's pid.
 int start(terminal& term, std::string const& answer)
 {
-    EXPECT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "Rows :-"; }));
+    EXPECT_TRUE(term.wait_for(prompt_shown));
     term.type(answer);
     term.press("Enter");
     int const pid = term.program_pid(program_path(program));
@@ -172,7 +183,7 @@ TEST(SignalsTerminal, SignalsIgnoredAtTheStartStayIgnored)
 {
     // As nohup does for SIGHUP: the program inherits them ignored. Each is
     // sent before the key, so a program that took it would end first.
-    terminal term(wrapped("trap \"\" HUP USR1 TERM; "));
+    terminal term(wrapped("trap '' HUP USR1 TERM"));
     int const pid = start(term, "2");
     wait_for_key_wait(term, pid);
     for (int const number : {SIGHUP, SIGUSR1, SIGTERM}) {
@@ -203,7 +214,12 @@ TEST(SignalsTerminal, StoppedAndContinuedFromOutsideTheWaitIsRawAgain)
 TEST(SignalsTerminal, SuspendedWhileDrawingThenSentToTheBackgroundItKeepsDrawing)
 {
     // An interactive /bin/sh with job control: Ctrl-Z, `bg`, then `fg`.
-    terminal term("cd {dir} && " + environment + " && unset ENV && PS1='$ ' exec /bin/sh -i");
+    std::vector<std::string> shell_environment = environment;
+    shell_environment.emplace_back("PS1=$ ");
+    terminal term(testing_support::launch{.program = "/bin/sh",
+                                          .arguments = {"-i"},
+                                          .environment = shell_environment,
+                                          .first = "cd {dir} && unset ENV"});
     ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "$"; }));
     term.type("stty -g > before");
     term.press("Enter");
@@ -255,7 +271,7 @@ TEST(SignalsTerminal, AnAnswerOfWholeBuffersEndedWithCtrlDIsDrawnAtOnce)
     // coming.
     for (std::size_t const length : {512U, 1024U}) {
         terminal term(wrapped());
-        ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "Rows :-"; }));
+        ASSERT_TRUE(term.wait_for(prompt_shown));
         std::string answer(length, 'x');
         answer.replace(0, 2, "12");
         term.type(answer);
@@ -288,10 +304,7 @@ TEST(SignalsTerminal, AMouseClickAtTheKeyWaitLeavesNothingForTheShell)
         wait_for_key_wait(term, pid);
         term.type(c.press);
         // Waiting for the release: in poll, not ended.
-        EXPECT_TRUE(wait_until([&] {
-            std::string const call = read_file("/proc/" + std::to_string(pid) + "/syscall");
-            return call.rfind("7 ", 0) == 0 || call.rfind("271 ", 0) == 0;
-        })) << c.encoding;
+        EXPECT_TRUE(wait_until([&] { return testing_support::in_poll(pid); })) << c.encoding;
         EXPECT_EQ(read_file(term.dir() + "/status"), "") << c.encoding;
         term.type(c.release);
         expect_clean_end(term);

@@ -53,6 +53,8 @@ public:
         // Output processing flags to clear on the terminal before the start.
         tcflag_t clear_oflag = 0;
         std::string output_file;
+        // The program's arguments (argv[1] on).
+        std::vector<std::string> arguments{};
     };
 
     pty_program(std::string const& program, options const& how)
@@ -75,8 +77,14 @@ public:
             envp.push_back(e.data());
         }
         envp.push_back(nullptr);
-        std::string path = program_path(program);
-        char* argv[] = {path.data(), nullptr};
+        std::vector<std::string> words = {program_path(program)};
+        words.insert(words.end(), how.arguments.begin(), how.arguments.end());
+        std::vector<char*> argv;
+        argv.reserve(words.size() + 1);
+        for (auto& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
 
         winsize size{};
         size.ws_row = 25;
@@ -92,7 +100,7 @@ public:
                 ::dup2(fd, STDOUT_FILENO);
                 ::close(fd);
             }
-            ::execve(argv[0], argv, envp.data());
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
     }
@@ -328,6 +336,50 @@ TEST(TerminalEnvironment, GlyphsAreInTheLocalesCharacterSet)
     }
 }
 
+TEST(TerminalEnvironment, AGivenRowCountDrawsTheInteractiveRunsFigure)
+{
+    // `letter_steps 97` on a terminal: no clear, prompt, read or key wait,
+    // but the terminal is set up as for the interactive run, so the bytes
+    // are that run's figure: the glyphs in the locale's character set ("?"
+    // where ASCII has none, under C) and the line ends the terminal needs
+    // (LF alone where it adds the CR itself, so never CR CR LF).
+    struct given_case {
+        char const* name;
+        char const* locale;
+        tcflag_t cleared;  // output processing flags cleared on the terminal
+        char const* echo;  // the terminal's echo of the typed Enter
+        char const* row_97_end;
+        bool ascii_only;
+    };
+    given_case const cases[] = {
+        {"C.UTF-8, opost onlcr", "LC_ALL=C.UTF-8", 0, "\r\n", "\u25A0\u00A0 \u263A\r\n", false},
+        {"C, opost onlcr", "LC_ALL=C", 0, "\r\n", "?? ?\r\n", true},
+        {"C.UTF-8, -onlcr", "LC_ALL=C.UTF-8", ONLCR, "\n", "\u25A0\u00A0 \u263A\r\n", false},
+    };
+    std::string const steps_prompt = figure_table::prompt_of("letter_steps");
+    for (auto const& c : cases) {
+        pty_program::options how{{c.locale, "TERM=xterm-256color"}, c.cleared, ""};
+        std::string const typed = typed_run("letter_steps", steps_prompt, "97", c.row_97_end, how);
+        std::string const head = std::string(clear_sequence) + steps_prompt + "97" + c.echo;
+        ASSERT_EQ(typed.substr(0, head.size()), head) << c.name;
+        std::string const figure = typed.substr(head.size());
+
+        how.arguments = {"97"};
+        pty_program given("letter_steps", how);
+        EXPECT_EQ(given.finish(), 0) << c.name;
+        std::string const& bytes = given.bytes();
+        EXPECT_EQ(bytes, figure) << c.name;
+        ASSERT_GE(bytes.size(), std::string_view(c.row_97_end).size()) << c.name;
+        EXPECT_TRUE(bytes.ends_with(c.row_97_end)) << c.name;
+        EXPECT_EQ(bytes.find("\r\r"), std::string::npos) << c.name;
+        EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << c.name;
+        for (char const byte : bytes) {
+            auto const b = static_cast<unsigned char>(byte);
+            ASSERT_FALSE(c.ascii_only && b >= 0x80) << c.name << ": byte " << int(b);
+        }
+    }
+}
+
 TEST(TerminalEnvironment, NoEscapeSequenceForTerminalTypesThatTakeNone)
 {
     // Everything but the clear stays: the figure, its wrap at 80 and its
@@ -389,31 +441,59 @@ TEST(TerminalEnvironment, LinesEndInOneCrWhoeverAddsIt)
             expected += "\r\n";
         }
     }
+    std::string const pyramid_prompt = figure_table::prompt_of("number_pyramid");
+    std::string const rhombus_prompt = figure_table::prompt_of("number_rhombus");
     for (auto const& c : cases) {
         pty_program::options how{{"LC_ALL=C.UTF-8", "TERM=xterm-256color"}, c.cleared, ""};
-        std::string const bytes = typed_run("number_pyramid", "Rows :- ", "15",
+        std::string const bytes = typed_run("number_pyramid", pyramid_prompt, "15",
                                             mirrored_row(15).substr(80) + "\r\n", how);
-        EXPECT_EQ(bytes, std::string(clear_sequence) + "Rows :- 15" + c.echo + expected) << c.name;
+        std::string whole(clear_sequence);
+        whole += pyramid_prompt + "15" + c.echo;
+        whole += expected;
+        EXPECT_EQ(bytes, whole) << c.name;
         EXPECT_EQ(bytes.find("\r\r"), std::string::npos) << c.name;
 
         pty_program ended("number_rhombus", how);
-        ASSERT_TRUE(ended.wait_for("Rows :- ")) << c.name;
+        ASSERT_TRUE(ended.wait_for(rhombus_prompt)) << c.name;
         ended.type("\x04");
         EXPECT_TRUE(ended.wait_for("entered")) << c.name;
         ended.type("x");
         EXPECT_EQ(ended.finish(), 1) << c.name;
-        EXPECT_EQ(ended.bytes(), std::string(clear_sequence) +
-                                     "Rows :- \r\nnumber_rhombus: no row count was entered\r\n")
+        EXPECT_EQ(ended.bytes(), std::string(clear_sequence) + rhombus_prompt +
+                                     "\r\nnumber_rhombus: no row count was entered\r\n")
             << c.name;
     }
 }
 
-// The shell command for a pane: the program with TERM set and its exit
-// status kept in {dir}/status; `redirect` is appended to the program's words.
-std::string in_pane(std::string const& program, std::string const& redirect = "")
+// A program in a pane with TERM set, its exit status kept in {dir}/status,
+// its standard output redirected as given.
+testing_support::launch in_pane(std::string const& program, std::string const& redirect = "")
 {
-    return "TERM=xterm-256color '" + program_path(program) + "' " + redirect +
-           "; echo $? > {dir}/status; exec sleep 600";
+    return {.program = program, .environment = {"TERM=xterm-256color"}, .redirections = redirect};
+}
+
+// The lines a text written from the top of the screen shows, up to the
+// cursor's, left out when the text ends with a line end (blanks at the end
+// of a line are not seen).
+lines shown_lines(std::string const& text)
+{
+    lines shown(1);
+    for (char const ch : text) {
+        if (ch == '\n') {
+            shown.emplace_back();
+        } else {
+            shown.back() += ch;
+        }
+    }
+    for (auto& line : shown) {
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+    }
+    if (shown.size() > 1 && shown.back().empty()) {
+        shown.pop_back();  // the message starts on the cursor's empty line
+    }
+    return shown;
 }
 
 // Waits for the program in the pane to block in its key wait, presses a key
@@ -430,20 +510,22 @@ TEST(TerminalEnvironment, RedirectedOutputStillShowsThePromptOnTheTerminal)
 {
     // Standard output to a file; standard input and standard error on the
     // terminal. The file gets what a pipe gets, and no more.
+    std::string const prompt = figure_table::prompt_of("number_rhombus");
+    std::string const shown = figure_table::prompt_on_screen("number_rhombus");
     terminal term(in_pane("number_rhombus", "> {dir}/out"));
-    ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "Rows :-"; }))
+    ASSERT_TRUE(term.wait_for([&](lines const& s) { return !s.empty() && s[0] == shown; }))
         << "the prompt is not shown";
     term.type("3");
     term.press("Enter");
     EXPECT_EQ(status_after_key(term), "0");
-    std::string figure = "Rows :- ";
+    std::string figure = prompt;
     for (int const m : {1, 2, 3, 2, 1}) {
         figure += mirrored_row(m) + "\n";
     }
     EXPECT_EQ(read_file(term.dir() + "/out"), figure);
     EXPECT_EQ(testing_support::run_program("number_rhombus", "3\n").out, figure);
     lines const screen = term.screen();
-    EXPECT_EQ(screen[0], "Rows :- 3");
+    EXPECT_EQ(screen[0], prompt + "3");
     EXPECT_EQ(screen[1], "");
 }
 
@@ -456,54 +538,33 @@ TEST(TerminalEnvironment, EndOfInputAtThePromptIsToldOnALineOfItsOwn)
         char const* name;
         char const* program;
         char const* redirect;
-        char const* prompt_line;  // the prompt's last line as the pane shows it
         std::vector<std::string> keys;
+        char const* typed;  // what the keys leave on the prompt's last line
         char const* status;
-        lines top;  // the screen's first lines; the rest stays empty
     };
-    std::string const rhombus = "number_rhombus: no row count was entered";
     eof_case const cases[] = {
-        {"after the prompt", "number_rhombus", "", "Rows :-", {"C-d"}, "1", {"Rows :-", rhombus}},
-        {"after a typed answer",
-         "number_rhombus",
-         "",
-         "Rows :-",
-         {"a", "b", "C-d"},
-         "1",
-         {"Rows :- ab", rhombus}},
-        {"after an Enter",
-         "number_rhombus",
-         "",
-         "Rows :-",
-         {"Enter", "C-d"},
-         "1",
-         {"Rows :-", rhombus}},
-        {"after a prompt ending in a line end",
-         "countdown_rows",
-         "",
-         "enter any no...",
-         {"C-d"},
-         "1",
-         {"", "enter any no...", "countdown_rows: no row count was entered"}},
-        {"output redirected",
-         "number_rhombus",
-         "> {dir}/out",
-         "Rows :-",
-         {"C-d"},
-         "1",
-         {"Rows :-", rhombus}},
+        {"after the prompt", "number_rhombus", "", {"C-d"}, "", "1"},
+        {"after a typed answer", "number_rhombus", "", {"a", "b", "C-d"}, "ab", "1"},
+        {"after an Enter", "number_rhombus", "", {"Enter", "C-d"}, "", "1"},
+        {"after a prompt ending in a line end", "countdown_rows", "", {"C-d"}, "", "1"},
+        {"output redirected", "number_rhombus", "> {dir}/out", {"C-d"}, "", "1"},
     };
     for (auto const& c : cases) {
+        // The screen's first lines: the prompt's, then the message; the rest
+        // stays empty.
+        lines const prompt = shown_lines(figure_table::prompt_of(c.program));
+        lines expected = shown_lines(figure_table::prompt_of(c.program) + c.typed);
+        expected.push_back(std::string(c.program) + ": no row count was entered");
+        expected.resize(25);
+
         terminal term(in_pane(c.program, c.redirect));
         ASSERT_TRUE(term.wait_for([&](lines const& s) {
-            return std::find(s.begin(), s.end(), c.prompt_line) != s.end();
+            return std::find(s.begin(), s.end(), prompt.back()) != s.end();
         })) << c.name;
         for (auto const& key : c.keys) {
             term.press(key);
         }
         EXPECT_EQ(status_after_key(term), c.status) << c.name;
-        lines expected = c.top;
-        expected.resize(25);
         EXPECT_EQ(term.screen(), expected) << c.name;
     }
 }
@@ -514,13 +575,15 @@ TEST(TerminalEnvironment, AFigureAfterAnAnswerEndedByEndOfInputStartsAfterTheEch
     // cursor stays at column 49, and the first row goes on from there, as a
     // figure whose count comes through a pipe follows the prompt. On a pane
     // wider than 80 columns only the console's own count wraps it at 80.
+    std::string const prompt = figure_table::prompt_of("number_pyramid");
+    std::string const shown = figure_table::prompt_on_screen("number_pyramid");
     terminal term(in_pane("number_pyramid"), 100, 25);
-    ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "Rows :-"; }));
+    ASSERT_TRUE(term.wait_for([&](lines const& s) { return !s.empty() && s[0] == shown; }));
     term.type(std::string(40, ' ') + "2");
     term.press("C-d");
     term.press("C-d");
     EXPECT_EQ(status_after_key(term), "0");
-    lines expected = {"Rows :- " + std::string(40, ' ') + "2", mirrored_row(1).substr(80 - 49),
+    lines expected = {prompt + std::string(40, ' ') + "2", mirrored_row(1).substr(80 - 49),
                       mirrored_row(2)};
     expected.resize(25);
     EXPECT_EQ(term.screen(), expected);

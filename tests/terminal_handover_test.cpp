@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "figure_table.hpp"
 #include "frame/console.hpp"
 #include "frame/pending_text.hpp"
 #include "support/process.hpp"
@@ -136,42 +138,32 @@ TEST(ConsoleHandOver, ASignalHandlerHandsOverTheHeldTextOnce)
 
 // Runs a program in the pane between two snapshots of the terminal's
 // settings; its exit status lands in {dir}/status.
-std::string framed(std::string const& program, std::string const& launcher = "")
+testing_support::launch framed(std::string const& program, bool foreground = false)
 {
-    return "stty -g > {dir}/before; " + launcher + " '" + program_path(program) +
-           "'; echo $? > {dir}/status; stty -g > {dir}/after; echo done > {dir}/end; "
-           "exec sleep 600";
+    return {.program = program, .foreground = foreground, .settings = true};
 }
 
-bool reading_standard_input(int pid)
-{
-    return read_file("/proc/" + std::to_string(pid) + "/syscall").rfind("0 0x0 ", 0) == 0;
-}
+bool reading_standard_input(int pid) { return testing_support::in_read(pid, 0); }
 
 TEST(TerminalHandOver, ThePromptIsOnTheScreenWhileTheReadWaits)
 {
     // The prompts end in the middle of a line: only the hand-over before the
     // read puts them on the screen.
-    struct prompt_case {
-        char const* program;
-        char const* shown;
-    };
-    for (auto const& c : {prompt_case{"number_rhombus", "Rows :-"},
-                          prompt_case{"number_funnel", "enter the row number....."},
-                          prompt_case{"wrapped_ramp", "enter your no. of the rows ;-"}}) {
-        terminal term(framed(c.program));
-        int const pid = term.program_pid(program_path(c.program));
-        ASSERT_NE(pid, 0) << c.program;
-        ASSERT_TRUE(wait_until([&] { return reading_standard_input(pid); })) << c.program;
-        EXPECT_TRUE(term.wait_for([&](lines const& s) { return !s.empty() && s[0] == c.shown; }))
-            << c.program << "\n"
+    for (std::string const program : {"number_rhombus", "number_funnel", "wrapped_ramp"}) {
+        std::string const shown = figure_table::prompt_on_screen(program);
+        terminal term(framed(program));
+        int const pid = term.program_pid(program_path(program));
+        ASSERT_NE(pid, 0) << program;
+        ASSERT_TRUE(wait_until([&] { return reading_standard_input(pid); })) << program;
+        EXPECT_TRUE(term.wait_for([&](lines const& s) { return !s.empty() && s[0] == shown; }))
+            << program << "\n"
             << term.screen_text();
-        EXPECT_TRUE(reading_standard_input(pid)) << c.program;  // still waiting
+        EXPECT_TRUE(reading_standard_input(pid)) << program;  // still waiting
         term.type("1");
         term.press("Enter");
-        ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << c.program;
+        ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << program;
         term.press("x");
-        EXPECT_EQ(trimmed(term.wait_for_file("status")), "0") << c.program;
+        EXPECT_EQ(trimmed(term.wait_for_file("status")), "0") << program;
     }
 }
 
@@ -205,15 +197,14 @@ TEST(TerminalHandOver, TheLastLineOfTheFigureIsOnTheScreenWhileTheKeyWaitWaits)
     // its last lines are the figure's.
     struct figure_case {
         char const* program;
-        char const* prompt;
         int rows;
     };
-    for (auto const& c : {figure_case{"wrapped_ramp", "enter your no. of the rows ;- ", 700},
-                          figure_case{"number_rhombus", "Rows :- ", 60}}) {
+    for (auto const& c : {figure_case{"wrapped_ramp", 700}, figure_case{"number_rhombus", 60}}) {
         std::string const rows = std::to_string(c.rows);
+        std::string const prompt = figure_table::prompt_of(c.program);
         std::string const piped = run_program(c.program, rows + "\n").out;
-        ASSERT_EQ(piped.rfind(c.prompt, 0), 0U) << c.program;
-        lines const expected = bottom_lines(piped.substr(std::string(c.prompt).size()), 3);
+        ASSERT_EQ(piped.rfind(prompt, 0), 0U) << c.program;
+        lines const expected = bottom_lines(piped.substr(prompt.size()), 3);
         ASSERT_FALSE(expected[1].empty()) << c.program;
 
         terminal term(framed(c.program));
@@ -250,23 +241,22 @@ TEST(TerminalHandOver, CtrlCAndSigtermEndALongDrawingAtOnceWithTheSettingsRestor
     for (auto const& c :
          {signal_case{"Ctrl-C", 0, false, "130"}, signal_case{"SIGTERM", SIGTERM, false, "143"},
           signal_case{"SIGTERM, output stopped", SIGTERM, true, "143"}}) {
-        terminal term(framed("number_rhombus", FOREGROUND_PATH));
+        terminal term(framed("number_rhombus", true));
         int const pid = term.program_pid(program_path("number_rhombus"));
         ASSERT_NE(pid, 0) << c.name;
         ASSERT_TRUE(wait_until([&] { return reading_standard_input(pid); })) << c.name;
         term.type("32767");
         term.press("Enter");
         // Drawing: the rows have scrolled the prompt away.
-        ASSERT_TRUE(term.wait_for([](lines const& s) {
-            return s.size() == 25 && s[0].rfind("Rows :-", 0) != 0;
+        std::string const prompt = figure_table::prompt_on_screen("number_rhombus");
+        ASSERT_TRUE(term.wait_for([&](lines const& s) {
+            return s.size() == 25 && s[0].rfind(prompt, 0) != 0;
         })) << c.name;
         ASSERT_EQ(read_file(term.dir() + "/status"), "") << c.name;
         if (c.output_stopped) {
             term.press("C-s");
-            ASSERT_TRUE(wait_until([&] {
-                return read_file("/proc/" + std::to_string(pid) + "/syscall").rfind("1 0x1 ", 0) ==
-                       0;
-            })) << "the program never blocked in its write";
+            ASSERT_TRUE(wait_until([&] { return testing_support::in_call(pid, SYS_write, 1); }))
+                << "the program never blocked in its write";
         }
         if (c.number == 0) {
             term.press("C-c");

@@ -1,5 +1,6 @@
 #include "support/terminal.hpp"
 
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -87,11 +88,8 @@ std::string trimmed(std::string text)
     return text;
 }
 
-namespace {
-
-// A word for the shell: in single quotes, each quote in it closed, escaped
-// and reopened.
-std::string quoted(std::string const& word)
+// In single quotes, each quote in the word closed, escaped and reopened.
+std::string shell_word(std::string const& word)
 {
     std::string text;
     text.push_back('\'');
@@ -106,7 +104,33 @@ std::string quoted(std::string const& word)
     return text;
 }
 
-}  // namespace
+std::string program_command(launch const& how)
+{
+    std::string command;
+    auto const add = [&command](std::string const& text) {
+        if (!command.empty()) {
+            command.push_back(' ');
+        }
+        command.append(text);
+    };
+    if (!how.environment.empty()) {
+        add("env");
+        for (auto const& setting : how.environment) {
+            add(shell_word(setting));
+        }
+    }
+    if (how.foreground) {
+        add(shell_word(FOREGROUND_PATH));
+    }
+    add(shell_word(how.program.starts_with('/') ? how.program : program_path(how.program)));
+    for (auto const& argument : how.arguments) {
+        add(shell_word(argument));
+    }
+    if (!how.redirections.empty()) {
+        add(how.redirections);
+    }
+    return command;
+}
 
 std::string launch_command(launch const& how)
 {
@@ -121,25 +145,11 @@ std::string launch_command(launch const& how)
     if (how.settings) {
         add("stty -g > {dir}/before;");
     }
-    if (!how.environment.empty()) {
-        add("env");
-        for (auto const& setting : how.environment) {
-            add(quoted(setting));
-        }
-    }
-    if (how.foreground) {
-        add(quoted(FOREGROUND_PATH));
-    }
-    add(quoted(program_path(how.program)));
-    for (auto const& argument : how.arguments) {
-        add(quoted(argument));
-    }
-    if (!how.redirections.empty()) {
-        add(how.redirections);
-    }
-    command.back() = ';';
-    add("");
+    add(program_command(how) + ";");
     add("echo $? > {dir}/status;");
+    if (!how.then.empty()) {
+        add(how.then + ";");
+    }
     if (how.settings) {
         add("stty -g > {dir}/after;");
     }
@@ -147,6 +157,9 @@ std::string launch_command(launch const& how)
         add("stty -icanon -echo min 0 time 5; cat > {dir}/leftover;");
     }
     command.append("echo done > {dir}/end; exec sleep 600");
+    if (!how.shell.empty()) {
+        return "exec " + how.shell + " -c " + shell_word(command);
+    }
     return command;
 }
 
@@ -271,16 +284,32 @@ bool terminal::raw()
            now.find("-echo ") != std::string::npos;
 }
 
-bool in_read(int pid, int fd)
+bool in_call(int pid, long number, int fd)
 {
-    // The system call's number (0 is read) and its arguments, the first one
-    // the descriptor, in hexadecimal.
+    // The system call's number and its arguments, the first one the
+    // descriptor, in hexadecimal; "running" or nothing when it is in none.
     std::istringstream call(read_file("/proc/" + std::to_string(pid) + "/syscall"));
-    std::string number;
+    std::string called;
     std::string descriptor;
-    call >> number >> descriptor;
-    return number == "0" && (fd < 0 || (descriptor.starts_with("0x") &&
-                                        std::strtol(descriptor.c_str() + 2, nullptr, 16) == fd));
+    call >> called >> descriptor;
+    if (called.empty() || called.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    return std::strtol(called.c_str(), nullptr, 10) == number &&
+           (fd < 0 || (descriptor.starts_with("0x") &&
+                       std::strtol(descriptor.c_str() + 2, nullptr, 16) == fd));
+}
+
+bool in_read(int pid, int fd) { return in_call(pid, SYS_read, fd); }
+
+bool in_poll(int pid)
+{
+#ifdef SYS_poll
+    if (in_call(pid, SYS_poll)) {
+        return true;
+    }
+#endif
+    return in_call(pid, SYS_ppoll);
 }
 
 bool terminal::in_key_wait(int pid) { return in_read(pid) && raw(); }

@@ -15,7 +15,7 @@ namespace testing_support {
 // {dir}/status, then "done" to {dir}/end once everything after the program
 // has run, and stays (so the screen stays as the program left it).
 struct launch {
-    std::string program{};                   // a built program, by name
+    std::string program{};                   // a built program by name, or an absolute path
     std::vector<std::string> arguments{};    // its command-line arguments
     std::vector<std::string> environment{};  // NAME=value, for the program only (LC_ALL, TERM)
     std::string redirections{};  // shell text after the command: "> /dev/full", "| head"
@@ -24,10 +24,20 @@ struct launch {
     bool leftover = false;       // then the input left for the shell within half a
                                  // second into {dir}/leftover
     std::string first{};         // shell commands run before everything else
+    std::string then{};          // shell commands run once the status is kept
+    std::string shell{};         // all of it run by this shell (`shell -c`), not the
+                                 // pane's own: "/bin/sh"
 };
+
+// A word for the shell: the text in single quotes.
+std::string shell_word(std::string const& word);
 
 // The shell command for the pane (a terminal's constructor takes it).
 std::string launch_command(launch const& how);
+// The words that start the program alone, as `how` says: its environment,
+// the foreground launcher, its arguments and redirections (for another run
+// within the command, in `first` say).
+std::string program_command(launch const& how);
 
 class terminal {
 public:
@@ -85,9 +95,14 @@ private:
     std::string dir_;
 };
 
-// The process is blocked in a read (of descriptor `fd`, or of any when it is
-// negative), as /proc/<pid>/syscall tells.
+// The process is blocked in the system call `number` (SYS_read, SYS_write,
+// ...) on descriptor `fd` (on any when it is negative), as /proc/<pid>/syscall
+// tells.
+bool in_call(int pid, long number, int fd = -1);
+// ... in a read.
 bool in_read(int pid, int fd = -1);
+// ... in a poll (poll or ppoll).
+bool in_poll(int pid);
 
 // Polls `done` every 20 ms until it holds (true) or the limit passes (false).
 bool wait_until(std::function<bool()> const& done,
