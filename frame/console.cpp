@@ -370,28 +370,29 @@ void terminal_console::room(std::size_t bytes)
 
 void terminal_console::put_text(std::string_view text)
 {
-    for (char const ch : text) {
-        if (ch == '\n') {
-            newline();
-        } else {
-            put_byte(ch);
-        }
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        put_columns(text.data(), end);
+        newline();
+        text.remove_prefix(end + 1);
     }
+    put_columns(text.data(), text.size());
 }
 
 void terminal_console::put_int(int value, int width, bool space_after)
 {
-    char digits[16];
-    char* const end = digits + sizeof digits;
-    char* const begin = to_decimal(value, end);
-    auto const length = static_cast<int>(end - begin);
-    put_spaces(width > length ? width - length : 0);
-    for (char const* p = begin; p != end; ++p) {
-        put_byte(*p);
+    // The whole item, padding and space included, is one run of columns.
+    char item[32];
+    char* const end = item + sizeof item - 1;
+    char* begin = to_decimal(value, end);
+    while (end - begin < width) {
+        *--begin = ' ';
     }
+    std::size_t size = static_cast<std::size_t>(end - begin);
     if (space_after) {
-        put_byte(' ');
+        *end = ' ';
+        ++size;
     }
+    put_columns(begin, size);
 }
 
 void terminal_console::put_code(unsigned char code, int spaces_before)
@@ -436,11 +437,24 @@ void terminal_console::newline()
     flush();
 }
 
-void terminal_console::put_byte(char byte)
+void terminal_console::put_byte(char byte) { put_columns(&byte, 1); }
+
+// Printable bytes, one column each, stored in the pieces that fit the line:
+// a piece that reaches column 80 ends the line there, as the screen does.
+void terminal_console::put_columns(char const* bytes, std::size_t size)
 {
-    room(1);
-    buffer_[used_++] = byte;
-    advance();
+    while (size > 0) {
+        std::size_t const part = std::min(size, static_cast<std::size_t>(screen_columns - column_));
+        room(part);
+        std::memcpy(buffer_ + used_, bytes, part);
+        used_ += part;
+        bytes += part;
+        size -= part;
+        column_ += static_cast<int>(part);
+        if (column_ == screen_columns) {
+            newline();
+        }
+    }
 }
 
 void terminal_console::put_glyph(unsigned char code)
@@ -454,8 +468,16 @@ void terminal_console::put_glyph(unsigned char code)
 
 void terminal_console::put_spaces(std::int64_t count)
 {
-    for (; count > 0; --count) {
-        put_byte(' ');
+    while (count > 0) {
+        std::int64_t const part = std::min<std::int64_t>(count, screen_columns - column_);
+        room(static_cast<std::size_t>(part));
+        std::memset(buffer_ + used_, ' ', static_cast<std::size_t>(part));
+        used_ += static_cast<std::size_t>(part);
+        count -= part;
+        column_ += static_cast<int>(part);
+        if (column_ == screen_columns) {
+            newline();
+        }
     }
 }
 

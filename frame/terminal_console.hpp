@@ -119,6 +119,7 @@ private:
     void put_indent(int width, unsigned char item);
 
     void put_byte(char byte);
+    void put_columns(char const* bytes, std::size_t size);
     void put_glyph(unsigned char code);
     void newline();
     void advance();
