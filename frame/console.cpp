@@ -387,7 +387,7 @@ void terminal_console::put_int(int value, int width, bool space_after)
     while (end - begin < width) {
         *--begin = ' ';
     }
-    std::size_t size = static_cast<std::size_t>(end - begin);
+    auto size = static_cast<std::size_t>(end - begin);
     if (space_after) {
         *end = ' ';
         ++size;
