@@ -25,7 +25,7 @@ enum class item {
     indent,  // width, then one character: max(1, |w|) columns
 };
 
-struct format_spec {
+struct format_description {
     item what = item::text;
     std::size_t arguments = 0;
     int width = 0;               // number: the field (0: as long as the text)
@@ -38,7 +38,7 @@ struct format_spec {
 // literal text. A new format is one row here.
 struct format_row {
     std::string_view text;
-    format_spec spec;
+    format_description description;
 };
 
 inline constexpr format_row format_table[] = {
@@ -58,14 +58,14 @@ inline constexpr format_row format_table[] = {
 inline constexpr int widest_number_field = [] {
     int widest = 0;
     for (format_row const& row : format_table) {
-        widest = row.spec.width > widest ? row.spec.width : widest;
+        widest = row.description.width > widest ? row.description.width : widest;
     }
     return widest;
 }();
 inline constexpr int most_blanks_before_code = [] {
     int most = 0;
     for (format_row const& row : format_table) {
-        most = row.spec.blanks_before > most ? row.spec.blanks_before : most;
+        most = row.description.blanks_before > most ? row.description.blanks_before : most;
     }
     return most;
 }();
@@ -99,9 +99,9 @@ constexpr bool printable_text(std::string_view s)
 // Whether the arguments' types fit a row of the table: integers, and for an
 // indent a width followed by the character as a string or as a code.
 template <class... Args>
-constexpr bool arguments_fit(format_spec const& spec)
+constexpr bool arguments_fit(format_description const& description)
 {
-    if (spec.arguments != sizeof...(Args)) {
+    if (description.arguments != sizeof...(Args)) {
         return false;
     }
     if constexpr (sizeof...(Args) == 1) {
@@ -109,29 +109,29 @@ constexpr bool arguments_fit(format_spec const& spec)
     } else if constexpr (sizeof...(Args) == 2) {
         using width = std::tuple_element_t<0, std::tuple<Args...>>;
         using character = std::tuple_element_t<1, std::tuple<Args...>>;
-        return integer_argument<width> &&
-               (spec.text_argument ? one_character_text<character> : integer_argument<character>);
+        return integer_argument<width> && (description.text_argument ? one_character_text<character>
+                                                                     : integer_argument<character>);
     } else {
         return false;
     }
 }
 
 template <class... Args>
-constexpr format_spec classify(std::string_view s)
+constexpr format_description classify(std::string_view s)
 {
     if constexpr (sizeof...(Args) == 0) {
         if (!printable_text(s)) {
             format_error_not_in_the_table_or_arguments_do_not_fit();
         }
-        return format_spec{};
+        return format_description{};
     } else {
         for (format_row const& row : format_table) {
-            if (row.text == s && arguments_fit<Args...>(row.spec)) {
-                return row.spec;
+            if (row.text == s && arguments_fit<Args...>(row.description)) {
+                return row.description;
             }
         }
         format_error_not_in_the_table_or_arguments_do_not_fit();
-        return format_spec{};
+        return format_description{};
     }
 }
 
@@ -143,16 +143,16 @@ class basic_format {
 public:
     template <std::size_t N>
     consteval basic_format(char const (&s)[N])  // NOLINT(google-explicit-constructor)
-        : text_(s, N - 1), spec_(detail::classify<Args...>(text_))
+        : text_(s, N - 1), description_(detail::classify<Args...>(text_))
     {
     }
 
-    [[nodiscard]] constexpr format_spec const& spec() const { return spec_; }
+    [[nodiscard]] constexpr format_description const& description() const { return description_; }
     [[nodiscard]] constexpr std::string_view text() const { return text_; }
 
 private:
     std::string_view text_;
-    format_spec spec_;
+    format_description description_;
 };
 
 // The arguments are deduced from the call, not from the format string.
@@ -181,11 +181,11 @@ struct items {
         } else if constexpr (sizeof...(Args) == 1) {
             // A signed byte (the arch's letter) counts by its signed value.
             int const value = (static_cast<int>(args), ...);  // NOLINT(bugprone-signed-char-misuse)
-            format_spec const& spec = fmt.spec();
-            if (spec.what == item::number) {
-                out.put_int(value, spec.width, spec.space_after);
+            format_description const& written = fmt.description();
+            if (written.what == item::number) {
+                out.put_int(value, written.width, written.space_after);
             } else {
-                out.put_code(static_cast<unsigned char>(value), spec.blanks_before);
+                out.put_code(static_cast<unsigned char>(value), written.blanks_before);
             }
         } else {
             auto const& [width, character] = std::tie(args...);
