@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "exec_words.hpp"
+
 namespace {
 
 struct figure_case {
@@ -79,14 +81,7 @@ measurement run(std::vector<std::string> const& argv, std::string const& input, 
             ::close(pipe_fds[0]);
             ::close(pipe_fds[1]);
         }
-        std::vector<char*> args;
-        args.reserve(argv.size() + 1);
-        for (auto const& word : argv) {
-            args.push_back(const_cast<char*>(word.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
+        bench::exec_words(argv);
     }
     pid_t cat = -1;
     if (through_cat) {

@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include "exec_words.hpp"
+
 namespace {
 
 struct figure_case {
@@ -80,14 +82,7 @@ double run(std::vector<std::string> const& argv, int rows, int out)
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
         ::close(answer[0]);
-        std::vector<char*> args;
-        args.reserve(argv.size() + 1);
-        for (auto const& word : argv) {
-            args.push_back(const_cast<char*>(word.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
+        bench::exec_words(argv);
     }
     ::close(answer[0]);
     int status = 0;
