@@ -97,7 +97,8 @@ public:
 private:
     glyph_table glyphs_{};
     std::optional<terminal_console> screen_;
-    char buffer_[stream_state::buffer_size]{};
+    // Not cleared: the stream writes every byte before it goes out.
+    char buffer_[stream_state::buffer_size];
     stream_state stream_{standard_output, buffer_, buffer_};
     output where_{&stream_};
 };
