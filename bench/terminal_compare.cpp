@@ -1,19 +1,25 @@
 // Whole-process comparison on a terminal, in one run: each figure drawn by
 // the program as built here into a private tmux pane of 80x25, against `cat`
 // of exactly the bytes the program sends to a terminal, into the same pane;
-// for number_rhombus also against the reference build of the same loops on
-// plain C stdio (bench/baseline/). The row count comes through a pipe, so the
-// key wait ends at the end of the input. Every case is a Google Benchmark with
-// the wall time of the whole process (fork to exit); the runs alternate
-// between the programs, round after round, and the medians are set side by
-// side.
+// against `line_writer`, which writes those bytes one line per write as the
+// terminal console does, so that what the rule of one write per line costs
+// is seen apart from what the drawing costs; and for number_rhombus also
+// against the reference build of the same loops on plain C stdio
+// (bench/baseline/). The row count comes through a pipe, so the key wait ends
+// at the end of the input. Every case is a Google Benchmark with the wall
+// time of the whole process (fork to exit); the runs alternate between the
+// programs, one of each per round, and the medians are set side by side.
+//
+// The pane's speed drifts from one moment to the next by more than the
+// differences measured, so the ratios are taken round by round (each run
+// against the cat run of its own round) and the table shows their medians.
 //
 // The bytes for `cat` are taken once per figure from a pseudo-terminal of
 // this program's own with output processing off, so that they are exactly
 // what the program wrote; in the pane, both then pass the same processing.
 //
 // Options: the usual --benchmark_* flags. FIGURES_BENCH_REPETITIONS sets the
-// number of rounds (default 5).
+// number of rounds (default 21).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -224,16 +230,40 @@ void add_case(std::string const& name, std::vector<std::string> const& argv, int
         ->Iterations(1);
 }
 
-double median(std::string const& name)
+double median(std::vector<double> values)
 {
-    auto found = samples.find(name);
-    if (found == samples.end() || found->second.empty()) {
+    if (values.empty()) {
         return 0;
     }
-    std::vector<double> values = found->second;
     std::sort(values.begin(), values.end());
     std::size_t const middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double median(std::string const& name)
+{
+    auto found = samples.find(name);
+    return found == samples.end() ? 0 : median(found->second);
+}
+
+// The median of the ratios of `name`'s runs to `base`'s, round by round: the
+// runs of one round follow each other within a second or two, so the drift
+// of the pane's speed over the whole run cancels out.
+double median_ratio(std::string const& name, std::string const& base)
+{
+    auto const runs = samples.find(name);
+    auto const bases = samples.find(base);
+    if (runs == samples.end() || bases == samples.end()) {
+        return 0;
+    }
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < runs->second.size() && round < bases->second.size();
+         ++round) {
+        if (bases->second[round] > 0) {
+            ratios.push_back(runs->second[round] / bases->second[round]);
+        }
+    }
+    return median(ratios);
 }
 
 // `<dir>/<prefix><program>`.
@@ -263,7 +293,7 @@ std::string with_separators(std::size_t value)
 
 int main(int argc, char** argv)
 try {
-    int repetitions = 5;
+    int repetitions = 21;
     if (char const* text = std::getenv("FIGURES_BENCH_REPETITIONS")) {
         repetitions = std::max(1, std::atoi(text));
     }
@@ -289,6 +319,8 @@ try {
             std::string const p = figure.program;
             add_case(p + "/ours", {path_of(bin_dir, "", p)}, figure.rows, screen);
             add_case(p + "/cat", {"cat", captured[p]}, figure.rows, screen);
+            add_case(p + "/lines", {path_of(bench_dir, "", "line_writer"), captured[p]},
+                     figure.rows, screen);
             if (figure.with_stdio) {
                 add_case(p + "/stdio", {path_of(bench_dir, "stdio_", p)}, figure.rows, screen);
             }
@@ -305,24 +337,26 @@ try {
 
     std::printf(
         "\nOn a terminal: a tmux pane of 80x25. Medians of %d runs each (wall time of\n"
-        "the whole process, the row count piped in).\n\n",
+        "the whole process, the row count piped in); the ratios are medians of the\n"
+        "ratios within each round.\n\n",
         repetitions);
-    std::printf("%-15s %5s %12s | %8s %8s %9s | %8s %10s\n", "figure", "rows", "bytes", "ours",
-                "cat", "ours/cat", "stdio", "ours/stdio");
+    std::printf("%-15s %5s %12s | %8s %8s %9s | %8s %10s | %8s %10s\n", "figure", "rows", "bytes",
+                "ours", "cat", "ours/cat", "lines", "lines/cat", "stdio", "ours/stdio");
     for (auto const& figure : figures) {
         std::string const p = figure.program;
-        double const ours = median(p + "/ours");
-        double const cat = median(p + "/cat");
-        std::printf("%-15s %5d %12s | %7.3fs %7.3fs %8.2fx", p.c_str(), figure.rows,
-                    with_separators(sizes[p]).c_str(), ours, cat, cat > 0 ? ours / cat : 0);
+        std::printf("%-15s %5d %12s | %7.3fs %7.3fs %8.2fx | %7.3fs %9.2fx", p.c_str(), figure.rows,
+                    with_separators(sizes[p]).c_str(), median(p + "/ours"), median(p + "/cat"),
+                    median_ratio(p + "/ours", p + "/cat"), median(p + "/lines"),
+                    median_ratio(p + "/lines", p + "/cat"));
         if (figure.with_stdio) {
-            double const stdio = median(p + "/stdio");
-            std::printf(" | %7.3fs %9.2fx\n", stdio, stdio > 0 ? ours / stdio : 0);
+            std::printf(" | %7.3fs %9.2fx\n", median(p + "/stdio"),
+                        median_ratio(p + "/ours", p + "/stdio"));
         } else {
             std::printf(" | %8s %10s\n", "", "");
         }
     }
     std::printf("\nbytes: what the program writes to a terminal, and what cat is given\n");
+    std::printf("lines: the same bytes, one write per line (the terminal console's writes)\n");
     std::printf("ours/cat: goal at most 1.15x; ours/stdio: goal at most 1.00x\n");
     return 0;
 } catch (std::exception const& error) {

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -345,16 +346,25 @@ void terminal_console::echoed(bool new_line, std::size_t characters)
 
 void terminal_console::flush()
 {
-    // From here on a signal handler leaves the text alone: it is in flight.
-    held_.writing.store(true);
-    std::size_t const from = held_.begin.load();
+    // The handlers run on this thread, between any two of its instructions,
+    // so the order the compiler keeps is the order they see: the signal
+    // fences hold the marks in place, and no bus-locking store is needed at
+    // every line end. From the first fence on, a handler leaves the text
+    // alone: it is in flight.
+    held_.writing.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::size_t const from = held_.begin.load(std::memory_order_relaxed);
     std::size_t const to = used_;
     used_ = 0;
-    held_.begin.store(0);
-    held_.end.store(0);
+    held_.begin.store(0, std::memory_order_relaxed);
+    held_.end.store(0, std::memory_order_relaxed);
     struct landed {
         detail::pending_text& held;
-        ~landed() { held.writing.store(false); }
+        ~landed()
+        {
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            held.writing.store(false, std::memory_order_relaxed);
+        }
     } const guard{held_};
     if (to > from) {
         write_all(fd_, buffer_ + from, to - from);

@@ -8,7 +8,9 @@
 // written (`begin`). While the console itself is writing (`writing`), what it
 // writes is in flight and the handler leaves it alone, since it cannot know
 // how much of it the interrupted write took; writing it again could show it
-// twice.
+// twice. The program is one thread, so a handler always interrupts the
+// drawing itself: the console orders its marks for the handler with signal
+// fences, and the atomics only have to be whole to a handler (lock-free).
 #pragma once
 
 #include <atomic>
