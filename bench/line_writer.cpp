@@ -34,10 +34,12 @@ int main(int argc, char** argv)
     char const* at = static_cast<char const*>(mapped);
     char const* const end = at + size;
     while (at < end) {
-        auto const* newline = static_cast<char const*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        auto const* newline =
+            static_cast<char const*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
         char const* const line_end = newline != nullptr ? newline + 1 : end;
         while (at < line_end) {
-            ssize_t const written = ::write(STDOUT_FILENO, at, static_cast<std::size_t>(line_end - at));
+            ssize_t const written =
+                ::write(STDOUT_FILENO, at, static_cast<std::size_t>(line_end - at));
             if (written < 0 && errno == EINTR) {
                 continue;
             }

@@ -390,6 +390,30 @@ void terminal_console::put_text(std::string_view text)
 
 void terminal_console::put_int(int value, int width, bool space_after)
 {
+    // Most items are a small number that ends before the line does: stored
+    // as the stream console stores it, 8 blanks and then 4 bytes of digits
+    // over them, with the space after it, all inside 16 bytes.
+    if (static_cast<unsigned>(value) < detail::small_number_count && width <= 8 &&
+        used_ + 16 <= sizeof buffer_) [[likely]] {
+        detail::small_number const& text = detail::small_numbers[static_cast<unsigned>(value)];
+        int const length = text.length;
+        int const pad = width > length ? width - length : 0;
+        int const columns = pad + length + (space_after ? 1 : 0);
+        if (column_ + columns < screen_columns) {
+            char* const p = buffer_ + used_;
+            std::memcpy(p, "        ", 8);
+            std::memcpy(p + pad, text.digits, 4);
+            p[pad + length] = ' ';
+            used_ += static_cast<std::size_t>(columns);
+            column_ += columns;
+            return;
+        }
+    }
+    put_long_int(value, width, space_after);
+}
+
+void terminal_console::put_long_int(int value, int width, bool space_after)
+{
     // The whole item, padding and space included, is one run of columns.
     char item[32];
     char* const end = item + sizeof item - 1;

@@ -115,6 +115,9 @@ private:
 
     void put_text(std::string_view text);
     void put_int(int value, int width, bool space_after);
+    // Any number, also one that reaches the line's end; kept out of put_int
+    // so that the common case needs no stack frame of its own.
+    [[gnu::noinline]] void put_long_int(int value, int width, bool space_after);
     void put_code(unsigned char code, int spaces_before);
     void put_indent(int width, unsigned char item);
 

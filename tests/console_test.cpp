@@ -230,6 +230,45 @@ TEST(Console, TerminalWrapsAtColumnEighty)
     EXPECT_EQ(longer, std::string(80, ' ') + "\r\n" + "   12345\r\n");
 }
 
+// The terminal writes a number as the stream does, whatever column it starts
+// in: in one piece when it ends before column 80, split by the line's end
+// when it reaches it.
+template <class Draw>
+void expect_wrapped_stream(Draw const& draw, std::string const& name)
+{
+    std::string wrapped;
+    int column = 0;
+    for (char const c : stream(draw)) {
+        wrapped += c;
+        if (++column == terminal_console::screen_columns) {
+            wrapped += "\r\n";
+            column = 0;
+        }
+    }
+    EXPECT_EQ(screen(draw), wrapped) << name;
+}
+
+TEST(Console, TerminalNumbersAreTheStreamsAtEveryColumn)
+{
+    int const values[] = {0, 7, -5, 42, 100, 1234, 9999, 10000, 123456, -32768, 536'887'296};
+    for (int start = 1; start <= terminal_console::screen_columns; ++start) {
+        for (int const value : values) {
+            std::string const name =
+                std::to_string(value) + " from column " + std::to_string(start);
+            auto const before = [start](auto& o) { o.printf("%*s", -start, " "); };
+            expect_wrapped_stream([&](auto& o) { before(o), o.printf("%3d", value); },
+                                  "%3d " + name);
+            expect_wrapped_stream([&](auto& o) { before(o), o.printf("%2d", value); },
+                                  "%2d " + name);
+            expect_wrapped_stream([&](auto& o) { before(o), o.printf("%5d", value); },
+                                  "%5d " + name);
+            expect_wrapped_stream([&](auto& o) { before(o), o.printf("%d", value); }, "%d " + name);
+            expect_wrapped_stream([&](auto& o) { before(o), o.printf("%d ", value); },
+                                  "%d_ " + name);
+        }
+    }
+}
+
 TEST(Console, TerminalColumnRestartsAfterClearAndEnter)
 {
     std::string const text = screen([](auto& o) {
