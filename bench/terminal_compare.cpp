@@ -19,7 +19,7 @@
 // what the program wrote; in the pane, both then pass the same processing.
 //
 // Options: the usual --benchmark_* flags. FIGURES_BENCH_REPETITIONS sets the
-// number of rounds (default 21).
+// number of rounds (default 31).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -293,7 +293,7 @@ std::string with_separators(std::size_t value)
 
 int main(int argc, char** argv)
 try {
-    int repetitions = 21;
+    int repetitions = 31;
     if (char const* text = std::getenv("FIGURES_BENCH_REPETITIONS")) {
         repetitions = std::max(1, std::atoi(text));
     }
