@@ -391,19 +391,19 @@ void terminal_console::put_text(std::string_view text)
 void terminal_console::put_int(int value, int width, bool space_after)
 {
     // Most items are a small number that ends before the line does: stored
-    // as the stream console stores it, 8 blanks and then 4 bytes of digits
-    // over them, with the space after it, all inside 16 bytes.
-    if (static_cast<unsigned>(value) < detail::small_number_count && width <= 8 &&
-        used_ + 16 <= sizeof buffer_) [[likely]] {
-        detail::small_number const& text = detail::small_numbers[static_cast<unsigned>(value)];
-        int const length = text.length;
-        int const pad = width > length ? width - length : 0;
-        int const columns = pad + length + (space_after ? 1 : 0);
+    // as the stream console stores it. The bytes stored past a number that
+    // does not fit are left unused, and the long way writes it again.
+    static_assert(widest_number_field <= 8, "one 8-byte store of blanks pads any number field");
+    if (static_cast<unsigned>(value) < detail::small_number_count && used_ + 16 <= sizeof buffer_)
+        [[likely]] {
+        char* const p = buffer_ + used_;
+        std::memcpy(p, "        ", 8);
+        char* end = detail::store_small_digits(p, static_cast<unsigned>(value), width);
+        if (space_after) {
+            *end++ = ' ';
+        }
+        auto const columns = static_cast<int>(end - p);
         if (column_ + columns < screen_columns) {
-            char* const p = buffer_ + used_;
-            std::memcpy(p, "        ", 8);
-            std::memcpy(p + pad, text.digits, 4);
-            p[pad + length] = ' ';
             used_ += static_cast<std::size_t>(columns);
             column_ += columns;
             return;

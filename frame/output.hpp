@@ -105,6 +105,18 @@ inline constexpr auto small_numbers = [] {
     return table;
 }();
 
+// Stores the digits of a value below small_number_count at the end of a
+// number field of `width` (at most 8) that starts at `p`, over blanks already
+// stored there: the table's 4 bytes in one store. Returns the field's end.
+[[gnu::always_inline]] inline char* store_small_digits(char* p, unsigned value, int width)
+{
+    small_number const& text = small_numbers[value];
+    int const length = text.length;
+    p += width > length ? width - length : 0;
+    std::memcpy(p, text.digits, 4);
+    return p + length;
+}
+
 }  // namespace detail
 
 }  // namespace frame

@@ -126,11 +126,7 @@ inline void stream_console::put_int(int value, int width, bool space_after)
     // One 8-byte store of blanks covers any padding (asserted above).
     std::memcpy(p, "        ", 8);
     if (static_cast<unsigned>(value) < detail::small_number_count) [[likely]] {
-        detail::small_number const& text = detail::small_numbers[static_cast<unsigned>(value)];
-        int const length = text.length;
-        p += width > length ? width - length : 0;
-        std::memcpy(p, text.digits, 4);
-        p += length;
+        p = detail::store_small_digits(p, static_cast<unsigned>(value), width);
     } else if (static_cast<unsigned>(value) < detail::small_number_count * 10000) {
         // Up to eight digits: the high part from the table, then four digits.
         auto const high = static_cast<unsigned>(value) / 10000;
