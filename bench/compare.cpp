@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "exec_words.hpp"
+#include "whole_process.hpp"
 
 namespace {
 
@@ -168,34 +168,19 @@ void add_case(std::string const& name, std::vector<std::string> const& argv,
 
 double median_of(std::string const& name, double sample::*field)
 {
-    auto found = samples.find(name);
-    if (found == samples.end() || found->second.empty()) {
-        return 0;
-    }
     std::vector<double> values;
-    values.reserve(found->second.size());
-    for (auto const& s : found->second) {
-        values.push_back(s.*field);
+    if (auto found = samples.find(name); found != samples.end()) {
+        for (auto const& s : found->second) {
+            values.push_back(s.*field);
+        }
     }
-    std::sort(values.begin(), values.end());
-    std::size_t const middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    return bench::median(values);
 }
 
 double get(std::string const& name) { return median_of(name, &sample::seconds); }
 double rss(std::string const& name) { return median_of(name, &sample::peak_rss_kib); }
 
 constexpr int pipe_pairs_per_round = 8;
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    std::size_t const middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // number_rhombus with 4000 rows through cat, pair by pair against the writer.
 // The pipe on a small virtual machine has two speeds, depending on where the
@@ -237,8 +222,8 @@ void print_pipe_modes(std::string const& bytes, double ours_devnull)
         }
         auto const [low, high] = std::minmax_element(ratios.begin(), ratios.end());
         std::printf("%-6s %5zu | %7.1fms %7.1fms | %11.2fx %8.2fx to %5.2fx\n",
-                    fast ? "fast" : "slow", ratios.size(), median(ours_times) * 1000,
-                    median(writer_times) * 1000, median(ratios), *low, *high);
+                    fast ? "fast" : "slow", ratios.size(), bench::median(ours_times) * 1000,
+                    bench::median(writer_times) * 1000, bench::median(ratios), *low, *high);
     }
     std::printf(
         "ratio: ours through cat / block_writer through cat, run by run "
@@ -249,10 +234,7 @@ void print_pipe_modes(std::string const& bytes, double ours_devnull)
 
 int main(int argc, char** argv)
 try {
-    int repetitions = 5;
-    if (char const* text = std::getenv("FIGURES_BENCH_REPETITIONS")) {
-        repetitions = std::max(1, std::atoi(text));
-    }
+    int const repetitions = bench::rounds(5);
     // The programs of each figure and what they are given, worked out once.
     struct figure_paths {
         std::string ours;

@@ -39,7 +39,7 @@
 #include <thread>
 #include <vector>
 
-#include "exec_words.hpp"
+#include "whole_process.hpp"
 
 namespace {
 
@@ -230,20 +230,10 @@ void add_case(std::string const& name, std::vector<std::string> const& argv, int
         ->Iterations(1);
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    std::size_t const middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 double median(std::string const& name)
 {
     auto found = samples.find(name);
-    return found == samples.end() ? 0 : median(found->second);
+    return found == samples.end() ? 0 : bench::median(found->second);
 }
 
 // The median of the ratios of `name`'s runs to `base`'s, round by round: the
@@ -263,7 +253,7 @@ double median_ratio(std::string const& name, std::string const& base)
             ratios.push_back(runs->second[round] / bases->second[round]);
         }
     }
-    return median(ratios);
+    return bench::median(ratios);
 }
 
 // `<dir>/<prefix><program>`.
@@ -293,10 +283,7 @@ std::string with_separators(std::size_t value)
 
 int main(int argc, char** argv)
 try {
-    int repetitions = 31;
-    if (char const* text = std::getenv("FIGURES_BENCH_REPETITIONS")) {
-        repetitions = std::max(1, std::atoi(text));
-    }
+    int const repetitions = bench::rounds(31);
     // The bytes each figure sends to a terminal, in a file for cat.
     std::map<std::string, std::string> captured;
     std::map<std::string, std::size_t> sizes;
