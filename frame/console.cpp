@@ -473,22 +473,33 @@ void terminal_console::newline()
 
 void terminal_console::put_byte(char byte) { put_columns(&byte, 1); }
 
-// Printable bytes, one column each, stored in the pieces that fit the line:
-// a piece that reaches column 80 ends the line there, as the screen does.
-void terminal_console::put_columns(char const* bytes, std::size_t size)
+// A run of `count` columns, stored by `store(at, part, done)` in the pieces
+// that fit the line (`done` columns of the run before this piece): a piece
+// that reaches column 80 ends the line there, as the screen does.
+template <class Store>
+void terminal_console::put_run(std::size_t count, Store const& store)
 {
-    while (size > 0) {
-        std::size_t const part = std::min(size, static_cast<std::size_t>(screen_columns - column_));
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t const part =
+            std::min(count - done, static_cast<std::size_t>(screen_columns - column_));
         room(part);
-        std::memcpy(buffer_ + used_, bytes, part);
+        store(buffer_ + used_, part, done);
         used_ += part;
-        bytes += part;
-        size -= part;
+        done += part;
         column_ += static_cast<int>(part);
         if (column_ == screen_columns) {
             newline();
         }
     }
+}
+
+// Printable bytes, one column each.
+void terminal_console::put_columns(char const* bytes, std::size_t size)
+{
+    put_run(size, [bytes](char* at, std::size_t part, std::size_t done) {
+        std::memcpy(at, bytes + done, part);
+    });
 }
 
 void terminal_console::put_glyph(unsigned char code)
@@ -502,16 +513,9 @@ void terminal_console::put_glyph(unsigned char code)
 
 void terminal_console::put_spaces(std::int64_t count)
 {
-    while (count > 0) {
-        std::int64_t const part = std::min<std::int64_t>(count, screen_columns - column_);
-        room(static_cast<std::size_t>(part));
-        std::memset(buffer_ + used_, ' ', static_cast<std::size_t>(part));
-        used_ += static_cast<std::size_t>(part);
-        count -= part;
-        column_ += static_cast<int>(part);
-        if (column_ == screen_columns) {
-            newline();
-        }
+    if (count > 0) {
+        put_run(static_cast<std::size_t>(count),
+                [](char* at, std::size_t part, std::size_t) { std::memset(at, ' ', part); });
     }
 }
 

@@ -122,6 +122,8 @@ private:
     void put_indent(int width, unsigned char item);
 
     void put_byte(char byte);
+    template <class Store>
+    void put_run(std::size_t count, Store const& store);
     void put_columns(char const* bytes, std::size_t size);
     void put_glyph(unsigned char code);
     void newline();
