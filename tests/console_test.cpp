@@ -2,53 +2,20 @@
 // the 80-column terminal emulation, checked on the bytes the console writes.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "frame/console.hpp"
+#include "support/memory_file.hpp"
 
 namespace {
 
 using frame::stream_console;
 using frame::stream_state;
 using frame::terminal_console;
-
-// An in-memory file that a console writes to; the text is read back after.
-class memory_file {
-public:
-    memory_file() : fd_(::memfd_create("console", 0)) {}
-    memory_file(memory_file const&) = delete;
-    memory_file& operator=(memory_file const&) = delete;
-    ~memory_file() { ::close(fd_); }
-    [[nodiscard]] int fd() const { return fd_; }
-    [[nodiscard]] std::string text() const
-    {
-        std::string all;
-        char chunk[65536];
-        off_t offset = 0;
-        for (;;) {
-            ssize_t const got = ::pread(fd_, chunk, sizeof chunk, offset);
-            if (got <= 0) {
-                return all;
-            }
-            all.append(chunk, static_cast<std::size_t>(got));
-            offset += got;
-        }
-    }
-    [[nodiscard]] std::size_t size() const
-    {
-        struct stat info {};
-        ::fstat(fd_, &info);
-        return static_cast<std::size_t>(info.st_size);
-    }
-
-private:
-    int fd_;
-};
+using testing_support::memory_file;
 
 std::string stream(std::function<void(stream_console&)> const& draw)
 {

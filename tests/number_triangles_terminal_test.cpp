@@ -19,7 +19,6 @@ using testing_support::terminal;
 using testing_support::trimmed;
 using lines = std::vector<std::string>;
 
-constexpr std::size_t screen_columns = 80;
 constexpr std::size_t screen_lines = 25;
 
 // Blanks at the ends of lines and empty lines at the bottom are not told
@@ -42,17 +41,7 @@ lines without_trailing_blanks(lines shown)
 // does too, and once the cursor passes the last line the screen scrolls.
 lines screen_after(std::string const& text)
 {
-    lines all(1);
-    for (char const ch : text) {
-        if (ch == '\n') {
-            all.emplace_back();
-            continue;
-        }
-        all.back() += ch;
-        if (all.back().size() == screen_columns) {
-            all.emplace_back();
-        }
-    }
+    lines all = testing_support::lines_on_screen(text);
     if (all.size() > screen_lines) {
         all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(screen_lines));
     }

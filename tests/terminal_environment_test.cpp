@@ -473,23 +473,10 @@ testing_support::launch in_pane(std::string const& program, std::string const& r
 }
 
 // The lines a text written from the top of the screen shows, up to the
-// cursor's, left out when the text ends with a line end (blanks at the end
-// of a line are not seen).
+// cursor's, left out when the text ends with a line end.
 lines shown_lines(std::string const& text)
 {
-    lines shown(1);
-    for (char const ch : text) {
-        if (ch == '\n') {
-            shown.emplace_back();
-        } else {
-            shown.back() += ch;
-        }
-    }
-    for (auto& line : shown) {
-        while (!line.empty() && line.back() == ' ') {
-            line.pop_back();
-        }
-    }
+    lines shown = testing_support::lines_on_screen(text);
     if (shown.size() > 1 && shown.back().empty()) {
         shown.pop_back();  // the message starts on the cursor's empty line
     }

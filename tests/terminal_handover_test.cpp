@@ -5,7 +5,6 @@
 // a console writes to a file, then on a real 80x25 terminal (tmux).
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <chrono>
@@ -17,12 +16,14 @@
 #include "figure_table.hpp"
 #include "frame/console.hpp"
 #include "frame/pending_text.hpp"
+#include "support/memory_file.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
 
 namespace {
 
 using frame::terminal_console;
+using testing_support::memory_file;
 using testing_support::program_path;
 using testing_support::read_file;
 using testing_support::run_program;
@@ -30,32 +31,6 @@ using testing_support::terminal;
 using testing_support::trimmed;
 using testing_support::wait_until;
 using lines = std::vector<std::string>;
-
-// Everything written to an in-memory file so far.
-class written_text {
-public:
-    written_text() : fd_(::memfd_create("screen", 0)) {}
-    written_text(written_text const&) = delete;
-    written_text& operator=(written_text const&) = delete;
-    ~written_text() { ::close(fd_); }
-    [[nodiscard]] int fd() const { return fd_; }
-    [[nodiscard]] std::string text() const
-    {
-        std::string all;
-        char chunk[4096];
-        for (off_t offset = 0;;) {
-            ssize_t const got = ::pread(fd_, chunk, sizeof chunk, offset);
-            if (got <= 0) {
-                return all;
-            }
-            all.append(chunk, static_cast<std::size_t>(got));
-            offset += got;
-        }
-    }
-
-private:
-    int fd_;
-};
 
 TEST(ConsoleHandOver, EveryCompleteLineIsWrittenAtItsEndAndTheUnfinishedOneWaits)
 {
@@ -79,7 +54,7 @@ TEST(ConsoleHandOver, EveryCompleteLineIsWrittenAtItsEndAndTheUnfinishedOneWaits
         {[](terminal_console& o) { o.flush(); }, "z"},
         {[](terminal_console& o) { o.flush(); }, ""},
     };
-    written_text file;
+    memory_file file;
     terminal_console out(file.fd());
     std::string expected;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -96,7 +71,7 @@ TEST(ConsoleHandOver, EveryCompleteLineIsWrittenAtItsEndAndTheUnfinishedOneWaits
 
 TEST(ConsoleHandOver, TheConsoleHandsOverWhatIsLeftWhenItGoesAway)
 {
-    written_text file;
+    memory_file file;
     {
         terminal_console out(file.fd());
         out.printf("%3d", 1);
@@ -113,7 +88,7 @@ TEST(ConsoleHandOver, ASignalHandlerHandsOverTheHeldTextOnce)
 {
     // What the handlers of the ending and stopping signals do first. After a
     // stop the program goes on: what the handler wrote is not written again.
-    written_text file;
+    memory_file file;
     terminal_console out(file.fd());
     out.printf("%d ", 40);
     out.printf("%3c", 'A');
@@ -125,7 +100,7 @@ TEST(ConsoleHandOver, ASignalHandlerHandsOverTheHeldTextOnce)
     out.printf("\n");
     EXPECT_EQ(file.text(), "40   A  B\r\n");
     // The latest console is the one watched.
-    written_text other_file;
+    memory_file other_file;
     terminal_console other(other_file.fd());
     other.printf("%d", 5);
     out.printf("%d", 6);
@@ -167,26 +142,10 @@ TEST(TerminalHandOver, ThePromptIsOnTheScreenWhileTheReadWaits)
     }
 }
 
-// The bottom lines of the 80x25 screen after the figure's text: a character
-// in column 80 moves to the next line, "\n" does too.
+// The bottom lines of the 80x25 screen after the figure's text.
 lines bottom_lines(std::string const& text, std::size_t count)
 {
-    lines all(1);
-    for (char const ch : text) {
-        if (ch == '\n') {
-            all.emplace_back();
-        } else {
-            all.back() += ch;
-            if (all.back().size() == 80) {
-                all.emplace_back();
-            }
-        }
-    }
-    for (auto& line : all) {
-        while (!line.empty() && line.back() == ' ') {
-            line.pop_back();
-        }
-    }
+    lines const all = testing_support::lines_on_screen(text);
     return {all.end() - static_cast<std::ptrdiff_t>(count), all.end()};
 }
 

@@ -53,24 +53,6 @@ void answer(terminal& term, std::string const& program, std::string const& text)
     term.press("Enter");
 }
 
-// How an 80-column screen shows a row: 80 columns to a line, the blanks at
-// the end of each line not shown.
-lines screen_lines(std::string const& row)
-{
-    lines shown;
-    for (std::size_t at = 0; at < row.size() || at == 0; at += 80) {
-        std::string line = row.substr(at, 80);
-        while (!line.empty() && line.back() == ' ') {
-            line.pop_back();
-        }
-        shown.push_back(line);
-        if (row.size() - at == 80) {
-            shown.emplace_back();  // a full row's own line break
-        }
-    }
-    return shown;
-}
-
 void end_with_key(terminal& term, std::string const& key, std::string const& status = "0")
 {
     term.press(key);
@@ -102,7 +84,7 @@ TEST(Terminal, RowsLongerThanEightyColumnsContinueOnTheNextLine)
     wait_for_key_wait(term);
     lines expected = {prompt_of("number_pyramid") + "15"};
     for (int m = 1; m <= 15; ++m) {
-        for (auto const& line : screen_lines(mirrored_row(m))) {
+        for (auto const& line : testing_support::lines_on_screen(mirrored_row(m))) {
             expected.push_back(line);
         }
     }

@@ -378,4 +378,26 @@ int terminal::program_pid(std::string const& path, std::chrono::milliseconds lim
     return found;
 }
 
+std::vector<std::string> lines_on_screen(std::string const& text)
+{
+    constexpr std::size_t screen_columns = 80;
+    std::vector<std::string> lines(1);
+    for (char const ch : text) {
+        if (ch == '\n') {
+            lines.emplace_back();
+        } else {
+            lines.back() += ch;
+            if (lines.back().size() == screen_columns) {
+                lines.emplace_back();
+            }
+        }
+    }
+    for (auto& line : lines) {
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+    }
+    return lines;
+}
+
 }  // namespace testing_support

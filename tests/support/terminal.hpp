@@ -114,4 +114,10 @@ std::string read_file(std::string const& path);
 // Text of a named file in a directory, trailing newline removed.
 std::string trimmed(std::string text);
 
+// The lines a text written from the top of the 80-column screen shows, as
+// screen() gives them (trailing blanks removed): "\n" starts a new line, and
+// so does a character landing in column 80. The last is the cursor's line,
+// empty when the text ends with a line end.
+std::vector<std::string> lines_on_screen(std::string const& text);
+
 }  // namespace testing_support
