@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks that every C++ source in the repository is formatted as .clang-format
-# says, and every CMake file as .cmake-format.yaml says; prints what would
-# change and exits 1 when one is not.
+# Checks that no tracked file holds merge-conflict markers, that every C++
+# source in the repository is formatted as .clang-format says, and every CMake
+# file as .cmake-format.yaml says; prints what is wrong and exits 1 when one
+# is not.
 #
 #   tools/check-format.sh         check
 #   tools/check-format.sh --fix   reformat the sources in place
@@ -34,6 +35,13 @@ if [[ ${1:-} == --fix ]]; then
 fi
 
 status=0
+# An unresolved merge leaves its conflict markers at the start of a line.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    if git grep -nI -E '^(<<<<<<<|>>>>>>>)( |$)' -- . ':!tools/check-format.sh' >&2; then
+        echo "check-format: the files above hold merge-conflict markers" >&2
+        status=1
+    fi
+fi
 for file in "${cmake_files[@]}"; do
     if ! "$cmake_format" --check "$file" >/dev/null 2>&1; then
         echo "check-format: $file differs from .cmake-format.yaml:" >&2

@@ -9,6 +9,7 @@
 // control.
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -36,6 +37,10 @@ int main(int argc, char** argv)
     ::tcsetpgrp(STDIN_FILENO, child);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            std::perror("waitpid");
+            return 2;
+        }
     }
     ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
     if (WIFSIGNALED(status)) {
