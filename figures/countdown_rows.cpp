@@ -1,9 +1,9 @@
 // countdown_rows: 0, 1, 2, ... in rows of 1, 2, ..., n five-column cells, each row counting down.
 #include "frame/frame.hpp"
 
-int main()
+int main(int argc, char** argv)
 {
-    return frame::run("\nenter any no...\n", [](auto& out, int n) {
+    return frame::run(argc, argv, "\nenter any no...\n", [](auto& out, int n) {
         int x = 0;
         for (int i = 1; i <= n; ++i) {
             if (i == 1) {

@@ -1,10 +1,10 @@
 // counting_funnel: rows of n, n - 1, ..., 1 cells counting on from 1, behind indents 3i - 1.
 #include "frame/frame.hpp"
 
-int main()
+int main(int argc, char** argv)
 {
     int k = 1;
-    return frame::run("Enter your no. of the rows :- ", [&k](auto& out, int n) {
+    return frame::run(argc, argv, "Enter your no. of the rows :- ", [&k](auto& out, int n) {
         for (int i = 1; i <= n; ++i) {
             out.printf("%*s", 3 * i - 1, " ");
             for (int j = n; j >= i; --j) {

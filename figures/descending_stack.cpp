@@ -1,9 +1,9 @@
 // descending_stack: rows n, n - 1, ..., n - i + 1 in two-column cells for i = 1 to n.
 #include "frame/frame.hpp"
 
-int main()
+int main(int argc, char** argv)
 {
-    return frame::run("enter your number :- ", [](auto& out, int n) {
+    return frame::run(argc, argv, "enter your number :- ", [](auto& out, int n) {
         for (int i = 1; i <= n; ++i) {
             for (int j = n; j > n - i; --j) {
                 out.printf("%2d", j);

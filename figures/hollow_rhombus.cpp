@@ -4,9 +4,9 @@
 #include "figures/mirrored_row.hpp"
 #include "frame/frame.hpp"
 
-int main()
+int main(int argc, char** argv)
 {
-    return frame::run("enter the row number....", [](auto& out, int n) {
+    return frame::run(argc, argv, "enter the row number....", [](auto& out, int n) {
         for (int i = 1; i <= 2 * n - 1; ++i) {
             int const l = i <= n ? i : 2 * n - i;
             figures::mirrored_row(out, l, [&](int j) {

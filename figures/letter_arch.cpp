@@ -2,7 +2,8 @@
 #include "figures/letter_arch_rows.hpp"
 #include "frame/frame.hpp"
 
-int main()
+int main(int argc, char** argv)
 {
-    return frame::run("Rows :- ", [](auto& out, int n) { figures::letter_arch_rows(out, n); });
+    return frame::run(argc, argv, "Rows :- ",
+                      [](auto& out, int n) { figures::letter_arch_rows(out, n); });
 }

@@ -2,8 +2,8 @@
 #include "figures/letter_arch_rows.hpp"
 #include "frame/frame.hpp"
 
-int main()
+int main(int argc, char** argv)
 {
-    return frame::run("enter row number.....",
+    return frame::run(argc, argv, "enter row number.....",
                       [](auto& out, int n) { figures::letter_arch_rows(out, n); });
 }

@@ -1,9 +1,9 @@
 // letter_funnel: shrinking rows of letters from A behind a fixed indent, an empty line after each.
 #include "frame/frame.hpp"
 
-int main()
+int main(int argc, char** argv)
 {
-    return frame::run("enter the row numbers.", [](auto& out, int n) {
+    return frame::run(argc, argv, "enter the row numbers.", [](auto& out, int n) {
         for (int i = n; i >= 1; --i) {
             int x = 65;
             out.printf("%*s", 35, " ");

@@ -4,9 +4,9 @@
 #include "figures/mirrored_row.hpp"
 #include "frame/frame.hpp"
 
-int main()
+int main(int argc, char** argv)
 {
-    return frame::run("Rows :- ", [](auto& out, int n) {
+    return frame::run(argc, argv, "Rows :- ", [](auto& out, int n) {
         auto const number = [&](int j) { out.printf("%3d", std::abs(j)); };
         for (int i = n; i >= 1; --i) {
             figures::mirrored_row(out, i, number);

@@ -4,9 +4,9 @@
 #include "figures/mirrored_row.hpp"
 #include "frame/frame.hpp"
 
-int main()
+int main(int argc, char** argv)
 {
-    return frame::run("Rows :- ", [](auto& out, int n) {
+    return frame::run(argc, argv, "Rows :- ", [](auto& out, int n) {
         for (int i = 1; i <= 2 * n - 1; ++i) {
             int const m = n >= i ? i : 2 * n - i;
             figures::mirrored_row(out, m, [&](int j) { out.printf("%3d", std::abs(j)); });

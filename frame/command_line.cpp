@@ -1,16 +1,14 @@
 #include "frame/command_line.hpp"
 
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "frame/catalogue.hpp"
-#include "frame/frame.hpp"
 #include "frame/output.hpp"
+#include "frame/platform.hpp"
 
 #ifndef FIGURES_PACKAGE
 #error "FIGURES_PACKAGE must name the package, for --version"
@@ -23,49 +21,42 @@ namespace frame::detail {
 
 namespace {
 
-// Set before main runs; constant-initialised, so it is in place before any
-// code of the program runs.
-struct command_line {
-    char const* program = nullptr;
-    std::span<char* const> arguments;
-};
-
-command_line given;
-
-// The three kinds of program, for the operand they take and their --help.
-enum class kind { asks_rows, fixed_figure, list };
-
 // The name in messages and the usage line: the one the program was started
 // under, as in every message of the frame.
-std::string invoked_as() { return program_invocation_short_name; }
+std::string invoked_as() { return std::string(platform::program_name()); }
 
-// The program's own name, for --version and its summary.
-std::string_view own_name()
+// The arguments, argv[1] on.
+std::span<char* const> arguments_of(invocation const& given)
 {
-    return given.program != nullptr ? std::string_view(given.program)
-                                    : std::string_view(program_invocation_short_name);
+    if (given.argc > 1 && given.argv != nullptr) {
+        return {given.argv + 1, static_cast<std::size_t>(given.argc - 1)};
+    }
+    return {};
 }
 
 void tell(std::string const& text)
 {
     try {
-        write_all(STDERR_FILENO, text.data(), text.size());
+        platform::write_all(platform::standard_error, text.data(), text.size());
     } catch (output_error const&) {
         // Nowhere left to tell it; the exit status still does.
     }
 }
 
-// Writes text to standard output; 0, or 1 after saying why it failed.
+}  // namespace
+
 int write_out(std::string const& text)
 {
     try {
-        write_all(STDOUT_FILENO, text.data(), text.size());
+        platform::write_all(platform::standard_output, text.data(), text.size());
     } catch (output_error const& error) {
         tell(invoked_as() + ": write error: " + error.what() + "\n");
         return 1;
     }
     return 0;
 }
+
+namespace {
 
 int usage_error(std::string const& what)
 {
@@ -101,14 +92,14 @@ std::string quoted(std::string_view text)
     return out + "'";
 }
 
-std::string help_text(kind k)
+std::string help_text(kind k, std::string_view own_name)
 {
     std::string const name = invoked_as();
     std::string text = "Usage: " + name + (k == kind::asks_rows ? " [ROWS]\n" : "\n");
     text += "  or:  " + name + " OPTION\n";
     if (k == kind::list) {
         text += "List the figure programs, one a line, each with what it draws.\n";
-    } else if (std::string_view const summary = summary_of(own_name()); !summary.empty()) {
+    } else if (std::string_view const summary = summary_of(own_name); !summary.empty()) {
         text += "Draw ";
         text += summary;
         text += ".\n";
@@ -156,13 +147,13 @@ std::string help_text(kind k)
         break;
     }
     text += " 2  the command line was wrong\n\nFull documentation: man ";
-    text += own_name();
+    text += own_name;
     return text + "\n";
 }
 
-std::string version_text()
+std::string version_text(std::string_view own_name)
 {
-    std::string text(own_name());
+    std::string text(own_name);
     return text + " (" FIGURES_PACKAGE ") " FIGURES_VERSION "\n";
 }
 
@@ -191,10 +182,10 @@ bool is_option(std::string_view argument)
 // Goes through the options in order. --help and --version write their text
 // and end the run, and so does the first option that is not one of them.
 // Returns the exit status when the run ends here.
-std::optional<int> read_options(kind k, operands& found)
+std::optional<int> read_options(invocation const& given, kind k, operands& found)
 {
     bool options_ended = false;
-    for (char const* const argument : given.arguments) {
+    for (char const* const argument : arguments_of(given)) {
         std::string_view const arg(argument);
         if (options_ended || !is_option(arg)) {
             found.add(arg);
@@ -222,7 +213,8 @@ std::optional<int> read_options(kind k, operands& found)
         if (equals != std::string_view::npos) {
             return usage_error("option '--" + std::string(option) + "' doesn't allow an argument");
         }
-        return write_out(option == "help" ? help_text(k) : version_text());
+        return write_out(option == "help" ? help_text(k, given.built_as)
+                                          : version_text(given.built_as));
     }
     return std::nullopt;
 }
@@ -263,25 +255,17 @@ request ended(int status) { return {request::action::end, 0, status}; }
 
 }  // namespace
 
-void take_command_line(char const* program, int argc, char** argv)
+request read_command_line(invocation const& given, kind k)
 {
-    given.program = program;
-    if (argc > 1 && argv != nullptr) {
-        given.arguments = std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1));
-    }
-}
-
-request read_command_line(bool takes_rows)
-{
+    platform::take_program_name(given.argc > 0 && given.argv != nullptr ? given.argv[0] : nullptr);
     operands found;
-    if (auto const status =
-            read_options(takes_rows ? kind::asks_rows : kind::fixed_figure, found)) {
+    if (auto const status = read_options(given, k, found)) {
         return ended(*status);
     }
     if (found.count == 0) {
         return {};
     }
-    if (!takes_rows) {
+    if (k != kind::asks_rows) {
         return ended(usage_error("extra operand " + quoted(found.first)));
     }
     if (found.count > 1) {
@@ -300,30 +284,3 @@ request read_command_line(bool takes_rows)
 }
 
 }  // namespace frame::detail
-
-namespace frame {
-
-int list_figures()
-{
-    detail::operands found;
-    if (auto const status = detail::read_options(detail::kind::list, found)) {
-        return *status;
-    }
-    if (found.count > 0) {
-        return detail::usage_error("extra operand " + detail::quoted(found.first));
-    }
-    std::size_t width = 0;
-    for (auto const& program : figure_programs()) {
-        width = std::max(width, program.name.size());
-    }
-    std::string list;
-    for (auto const& program : figure_programs()) {
-        list += program.name;
-        list.append(width + 2 - program.name.size(), ' ');
-        list += program.summary;
-        list += '\n';
-    }
-    return detail::write_out(list);
-}
-
-}  // namespace frame

@@ -25,15 +25,25 @@
 //
 // and ends with status 2.
 //
-// The frame sees the arguments without main passing them: startup.cpp,
-// built into every program, hands them over before main runs.
+// Each program's main hands the frame its argc and argv (frame.hpp).
 #pragma once
+
+#include <string>
 
 namespace frame::detail {
 
-// `program` is the name the program was built under (--version and the
-// summary go by it); argv[1] to argv[argc - 1] are the arguments.
-void take_command_line(char const* program, int argc, char** argv);
+// The command line as main received it, and the name the program was built
+// under (its --version line and its summary go by that name, whatever it was
+// started as). argv[0] is the name it was started under, for messages;
+// argv[1] to argv[argc - 1] are the arguments.
+struct invocation {
+    char const* built_as;
+    int argc;
+    char** argv;
+};
+
+// The three kinds of program, for the operand they take and their --help.
+enum class kind { asks_rows, fixed_figure, list };
 
 // What a figure program's command line asks for.
 struct request {
@@ -47,8 +57,12 @@ struct request {
     int status = 0;  // for end: the exit status
 };
 
-// Reads the command line of a figure program; `takes_rows` tells whether it
-// asks for a row count, and so takes the ROWS operand.
-request read_command_line(bool takes_rows);
+// Reads the command line of a program of the given kind: only a program
+// that asks for a row count takes the ROWS operand. Takes the program's
+// name for messages from argv[0] first (platform::take_program_name).
+request read_command_line(invocation const& given, kind k);
+
+// Writes text to standard output; 0, or 1 after saying why it failed.
+int write_out(std::string const& text);
 
 }  // namespace frame::detail

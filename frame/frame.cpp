@@ -1,30 +1,20 @@
-#include "frame/frame.hpp"
-
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 #include <optional>
 #include <string>
 
 #include "frame/command_line.hpp"
 #include "frame/input.hpp"
 #include "frame/keyboard.hpp"
+#include "frame/platform.hpp"
+#include "frame/program.hpp"
 
 namespace frame::detail {
 
 namespace {
 
-constexpr int standard_input = STDIN_FILENO;
-constexpr int standard_output = STDOUT_FILENO;
-constexpr int standard_error = STDERR_FILENO;
-
-bool same_terminal(int a, int b)
-{
-    struct stat first {};
-    struct stat second {};
-    return ::isatty(a) == 1 && ::isatty(b) == 1 && ::fstat(a, &first) == 0 &&
-           ::fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
-}
+using platform::same_terminal;
+using platform::standard_error;
+using platform::standard_input;
+using platform::standard_output;
 
 // One line on standard error: "program: message". `shown_on` is the console
 // of the terminal standard error shares, if any: when its cursor is not at
@@ -38,12 +28,12 @@ void complain(terminal_console const* shown_on, std::string_view message)
     if (shown_on != nullptr && shown_on->column() != 0) {
         line += line_end;
     }
-    line += program_invocation_short_name;
+    line += platform::program_name();
     line += ": ";
     line += message;
     line += line_end;
     try {
-        write_all(standard_error, line.data(), line.size());
+        platform::write_all(standard_error, line.data(), line.size());
     } catch (output_error const&) {
         // Nowhere left to tell it; the exit status still does.
     }
@@ -56,15 +46,15 @@ class figure_output {
 public:
     figure_output()
     {
-        if (::isatty(standard_output) == 1) {
+        if (platform::is_terminal(standard_output)) {
             // The glyphs in the locale's character set, converted once; only
             // a terminal shows them (a file or a pipe gets the raw bytes).
-            glyphs_ = locale_glyphs();
+            glyphs_ = platform::locale_glyphs();
             screen_.emplace(standard_output, terminal_setup::of(standard_output, glyphs_));
             where_ = &*screen_;
             // A signal that ends or stops the program hands over the line
             // the screen holds, whatever standard input is.
-            install_signal_handlers();
+            platform::guard_ways_out();
         }
     }
     figure_output(figure_output const&) = delete;
@@ -197,9 +187,10 @@ int run_frame(program const& it)
 
 }  // namespace
 
-int run(program const& it)
+int run(invocation const& given, program const& it)
 {
-    request const asked = read_command_line(it.prompt.has_value());
+    request const asked =
+        read_command_line(given, it.prompt ? kind::asks_rows : kind::fixed_figure);
     switch (asked.what) {
     case request::action::end: return asked.status;
     case request::action::draw: return draw_given(it, asked.rows);

@@ -7,11 +7,11 @@
 //   5. wait for one key;
 //   6. end, leaving the figure on the screen.
 //
-// A figure's main is one call:
+// A figure's main is one call, which hands the frame its command line:
 //
-//   int main()
+//   int main(int argc, char** argv)
 //   {
-//       return frame::run("Rows :- ", [](auto& out, int n) {
+//       return frame::run(argc, argv, "Rows :- ", [](auto& out, int n) {
 //           for (int i = 1; i <= n; ++i) { ... out.printf("%3d", i); ... }
 //       });
 //   }
@@ -34,68 +34,42 @@
 // usage error (status 2) end it before anything else happens.
 #pragma once
 
-#include <optional>
-#include <variant>
+#include "frame/program.hpp"
 
-#include "frame/console.hpp"
+// The name the program is built under, which its --version line gives:
+// figures/CMakeLists.txt defines it for each program's own source.
+#ifndef FIGURES_PROGRAM
+#error "FIGURES_PROGRAM must name the program whose main includes this header"
+#endif
 
 namespace frame {
 
-namespace detail {
-
-// Where the figure goes, one value that knows its kind: the terminal's
-// screen, or the buffer of a file or pipe.
-using output = std::variant<terminal_console*, stream_state*>;
-
-using figure_function = void (*)(void* figure, output const& where, int n);
-
-// A program: its prompt (none for a program that asks nothing, and then
-// reads nothing either) and its figure, which `draw` runs.
-struct program {
-    std::optional<format<>> prompt;
-    void* figure;
-    figure_function draw;
-};
-
-// Steps 1 to 6 for the program, or what its command line asks for instead.
-int run(program const& it);
-
-// Runs the figure's loops on the console that fits where the output goes.
-// The stream console is made here, in the function that runs the loops, so
-// that its cursor can live in a register.
-template <class Figure, class... N>
-void draw_on(output const& where, Figure&& figure, N... n)
-{
-    if (terminal_console* const* screen = std::get_if<terminal_console*>(&where)) {
-        figure(**screen, n...);
-    } else {
-        stream_console out(*std::get<stream_state*>(where));
-        figure(out, n...);
-    }
-}
-
-}  // namespace detail
-
 // Runs the whole program with the given prompt; `figure(out, n)` draws.
+// argc and argv are main's.
 template <class Figure>
-int run(format<> prompt, Figure figure)
+int run(int argc, char** argv, format<> prompt, Figure figure)
 {
-    return detail::run({prompt, &figure, [](void* self, detail::output const& where, int n) {
+    return detail::run({FIGURES_PROGRAM, argc, argv},
+                       {prompt, &figure, [](void* self, detail::output const& where, int n) {
                             detail::draw_on(where, *static_cast<Figure*>(self), n);
                         }});
 }
 
 // Runs a program that asks nothing: clear, draw `figure(out)`, wait, end.
 template <class Figure>
-int run(Figure figure)
+int run(int argc, char** argv, Figure figure)
 {
-    return detail::run({std::nullopt, &figure, [](void* self, detail::output const& where, int) {
+    return detail::run({FIGURES_PROGRAM, argc, argv},
+                       {std::nullopt, &figure, [](void* self, detail::output const& where, int) {
                             detail::draw_on(where, *static_cast<Figure*>(self));
                         }});
 }
 
 // The main of `figures`: lists the figure programs, one a line, each with
 // its summary (catalogue.hpp). It takes --help and --version.
-int list_figures();
+inline int list_figures(int argc, char** argv)
+{
+    return detail::list_figures({FIGURES_PROGRAM, argc, argv});
+}
 
 }  // namespace frame

@@ -1,8 +1,6 @@
 #include "frame/input.hpp"
 
-#include <poll.h>
-#include <unistd.h>
-#include <cerrno>
+#include "frame/platform.hpp"
 
 namespace frame {
 
@@ -17,28 +15,12 @@ bool is_digit(int ch) { return ch >= '0' && ch <= '9'; }
 
 }  // namespace
 
-long read_some(int fd, void* into, std::size_t size)
-{
-    for (;;) {
-        ssize_t const got = ::read(fd, into, size);
-        if (got >= 0) {
-            return got;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{fd, POLLIN, 0};
-            ::poll(&ready, 1, -1);
-        } else if (errno != EINTR) {
-            return got;
-        }
-    }
-}
-
 bool row_reader::fill()
 {
     if (ended_) {
         return false;
     }
-    long const got = read_some(fd_, buffer_, buffer_size);
+    long const got = platform::read_some(fd_, buffer_, buffer_size);
     if (got <= 0) {
         // End of input; an input that cannot be read (closed, a directory)
         // ends the same way.

@@ -7,11 +7,6 @@
 
 namespace frame {
 
-// read(2) that waits rather than gives up: it retries after a signal and,
-// when the descriptor was left non-blocking by whoever opened it, waits for
-// input instead of taking "not yet" for the end. Returns what read returns.
-long read_some(int fd, void* into, std::size_t size);
-
 class row_reader {
 public:
     static constexpr std::size_t buffer_size = 512;

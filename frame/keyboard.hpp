@@ -15,17 +15,14 @@
 // In the background the program never touches the settings; its key wait
 // stops it, as any background reader, until it is brought to the foreground.
 // A signal ignored when the program started stays ignored.
+//
+// The modes and the ways out are the platform's (platform.hpp); the keys are
+// told apart by the decoder (key_decoder.hpp).
 #pragma once
 
 #include "frame/input.hpp"
 
 namespace frame {
-
-// Installs the handlers of the signals that end, stop or continue the
-// program, once; the keyboard does so itself before it first sets a mode.
-// A terminal console on standard output needs them from the start: they hand
-// over the line it holds, also when standard input is no terminal.
-void install_signal_handlers();
 
 class keyboard {
 public:

@@ -1,5 +1,5 @@
-// Low-level output shared by both consoles: writing whole buffers to a file
-// descriptor, the error that stops the drawing, and decimal digits.
+// Low-level output shared by both consoles: the error that stops the drawing
+// (platform::write_all throws it), and decimal digits.
 #pragma once
 
 #include <array>
@@ -15,10 +15,6 @@ class output_error : public std::runtime_error {
 public:
     explicit output_error(int error_number);
 };
-
-// Writes all of data, retrying after interruptions and short writes; throws
-// output_error when the descriptor refuses.
-void write_all(int fd, char const* data, std::size_t size);
 
 // Converts a value to decimal, written backwards so that the text ends at
 // `end`; returns where the text begins. Room for 11 characters is needed.

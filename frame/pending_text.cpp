@@ -1,8 +1,8 @@
 #include "frame/pending_text.hpp"
 
-#include <poll.h>
-#include <unistd.h>
 #include <cerrno>
+
+#include "frame/platform.hpp"
 
 namespace frame::detail {
 
@@ -29,26 +29,11 @@ void hand_over_pending_text() noexcept
     int const saved_errno = errno;
     pending_text* const text = watched.load();
     if (text != nullptr && !text->writing.load()) {
-        std::size_t from = text->begin.load();
+        std::size_t const from = text->begin.load();
         std::size_t const to = text->end.load();
-        while (from < to) {
-            pollfd ready{text->fd, POLLOUT, 0};
-            int const polled = ::poll(&ready, 1, patience_ms);
-            if (polled < 0 && errno == EINTR) {
-                continue;
-            }
-            if (polled <= 0 || (ready.revents & POLLOUT) == 0) {
-                break;
-            }
-            ssize_t const written = ::write(text->fd, text->buffer + from, to - from);
-            if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
-                continue;
-            }
-            if (written <= 0) {
-                break;
-            }
-            from += static_cast<std::size_t>(written);
-            text->begin.store(from);
+        if (from < to) {
+            text->begin.store(from + platform::write_patiently(text->fd, text->buffer + from,
+                                                               to - from, patience_ms));
         }
     }
     errno = saved_errno;

@@ -34,29 +34,11 @@
 #include <string_view>
 
 #include "frame/format.hpp"
+#include "frame/glyphs.hpp"
 #include "frame/output.hpp"
 #include "frame/pending_text.hpp"
 
 namespace frame {
-
-// The bytes that show one code's glyph: at most four, one column.
-struct encoded_glyph {
-    std::array<char, 4> bytes;
-    unsigned char size;
-};
-
-using glyph_table = std::array<encoded_glyph, 256>;
-
-// The glyphs in UTF-8.
-glyph_table const& utf8_glyphs();
-
-// The glyphs in the character set of the user's locale. Takes the character
-// classification (LC_CTYPE, and nothing else) from the environment, then
-// converts every glyph once: UTF-8 as utf8_glyphs(); in any other set the
-// set's own character where it has the glyph as one character one column
-// wide, "?" where it does not. Outside UTF-8 no byte from 0x80 to 0x9F (the
-// C1 controls) is ever part of a glyph.
-glyph_table locale_glyphs();
 
 // How text is put in bytes for one terminal.
 struct terminal_setup {

@@ -1,0 +1,116 @@
+// What differs between systems, in one small interface below the consoles
+// and the frame. Everything above it (the consoles, the read, the key
+// decoder, the command line, the frame's steps) is the same source on every
+// system; frame/posix/ implements it for POSIX systems (Linux with glibc or
+// musl, macOS, the BSDs).
+//
+// A descriptor here is the C library's number for an open file: 0, 1 and 2
+// are standard input, output and error. A system whose own handles are
+// something else maps them behind this interface. No system's types appear
+// in it.
+//
+// The keyboard's terminal is one per program (standard input): its saved
+// settings and the mode the program wants live behind the interface, where
+// the code that runs on the program's way out (a signal, a console control
+// event) can reach them.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "frame/glyphs.hpp"
+
+namespace frame::platform {
+
+inline constexpr int standard_input = 0;
+inline constexpr int standard_output = 1;
+inline constexpr int standard_error = 2;
+
+// The program's name
+
+// Takes the name the program was started under from argv[0]: its last path
+// component, as it is (null or empty gives an empty name).
+void take_program_name(char const* argv0);
+// The name taken; empty before take_program_name.
+std::string_view program_name();
+
+// Descriptors
+
+// The descriptor is a terminal (a console).
+bool is_terminal(int fd);
+// Both descriptors are terminals, and the same one.
+bool same_terminal(int a, int b);
+
+// Writes all of data, retrying after interruptions and short writes, and
+// waiting for room when the descriptor was left non-blocking by whoever
+// opened it; throws output_error when the descriptor refuses.
+void write_all(int fd, char const* data, std::size_t size);
+
+// For the code that runs on the way out (async-signal-safe): writes as much
+// of data as the descriptor takes, waiting at most `patience_ms` each time
+// it takes nothing; returns how many bytes went out.
+std::size_t write_patiently(int fd, char const* data, std::size_t size, int patience_ms) noexcept;
+
+// Reads what is there, up to size bytes, and waits rather than gives up: it
+// retries after an interruption and, when the descriptor was left
+// non-blocking, waits for input instead of taking "not yet" for the end.
+// Returns the count read, 0 at the end of input, negative on an error.
+long read_some(int fd, void* into, std::size_t size);
+
+// Waits until a read of the descriptor would not wait (it has input, or its
+// input has ended), at most `timeout_ms` milliseconds (0: only looks); true
+// when it would not. On a terminal too.
+bool wait_readable(int fd, int timeout_ms);
+
+// The terminal on standard output
+
+// The terminal's output processing ends a line itself: an LF written is
+// shown as CR LF.
+bool output_adds_cr(int fd);
+
+// The locale's glyphs (glyphs.hpp): takes the character classification
+// (LC_CTYPE, and nothing else) from the environment, then converts every
+// glyph once: UTF-8 as utf8_glyphs(); in any other set the set's own
+// character where it has the glyph as one character one column wide, "?"
+// where it does not. Outside UTF-8 no byte from 0x80 to 0x9F (the C1
+// controls) is ever part of a glyph.
+glyph_table locale_glyphs();
+
+// The keyboard's terminal (standard input) and its modes
+
+enum class key_mode {
+    // No echo and no line editing, so keys typed while the figure is drawn
+    // are neither shown in it nor held back as an unfinished line; the
+    // interrupt keys still interrupt.
+    quiet,
+    // For the key wait: one key, delivered at once, not echoed; Ctrl-C,
+    // Ctrl-Z, Ctrl-\, Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O are keys; Enter is
+    // 13; bytes keep all 8 bits.
+    raw,
+};
+
+// Saves the user's settings of the terminal on `fd`; false when it is no
+// terminal (the modes are then never set).
+bool save_terminal(int fd);
+
+// Sets the mode (from the saved settings). In the background of job control
+// the mode waits until the program is brought to the foreground.
+void set_key_mode(key_mode mode);
+
+// Gives the terminal back the user's settings, if a mode of the program's
+// is in force (idempotent).
+void restore_terminal();
+
+// Discards what was typed and not yet read.
+void drop_typed_ahead();
+
+// Every way out of the program restores the user's settings and hands over
+// the line the terminal console holds (pending_text.hpp): the normal end
+// (restore_terminal), and whatever else ends, stops or continues the
+// program. Installed once, the second call does nothing: the keyboard's
+// modes install it before they first set one, and a terminal console on
+// standard output needs it from the start, to hand over the line it holds
+// also when standard input is no terminal.
+void guard_ways_out();
+
+}  // namespace frame::platform

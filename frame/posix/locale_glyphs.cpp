@@ -1,0 +1,86 @@
+// The locale's glyphs: the character set's own, converted by iconv.
+#include <iconv.h>
+#include <langinfo.h>
+#include <strings.h>
+#include <clocale>
+#include <cwchar>
+
+#include "frame/platform.hpp"
+
+namespace frame::platform {
+
+namespace {
+
+// What iconv_open returns when it cannot convert to the set.
+iconv_t const no_conversion = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+
+bool is_utf8(char const* codeset)
+{
+    return ::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "UTF8") == 0;
+}
+
+// A byte that a terminal may take as a control: C0, DEL, and C1 (which a
+// terminal in 8-bit mode obeys; 0x9B starts a control sequence there).
+bool control_byte(unsigned char byte) { return byte < 0x20 || (byte >= 0x7F && byte <= 0x9F); }
+
+// The glyph in the locale's character set through `convert` (from wchar_t):
+// the set's character when it has one for cp that takes one column and has
+// no control byte in it, "?" otherwise.
+encoded_glyph in_locale(iconv_t convert, char32_t cp)
+{
+    if (cp < 0x80) {
+        return in_utf8(cp);  // printable ASCII: the same byte in every set
+    }
+    if (convert == no_conversion || ::wcwidth(static_cast<wchar_t>(cp)) != 1) {
+        return unknown_glyph;
+    }
+    ::iconv(convert, nullptr, nullptr, nullptr, nullptr);
+    auto wide = static_cast<wchar_t>(cp);
+    char* in = reinterpret_cast<char*>(&wide);
+    std::size_t in_left = sizeof wide;
+    char out[16];
+    char* to = out;
+    std::size_t out_left = sizeof out;
+    constexpr auto failed = static_cast<std::size_t>(-1);
+    // The second call ends a stateful encoding's shift, whose bytes count too.
+    if (::iconv(convert, &in, &in_left, &to, &out_left) == failed || in_left != 0 ||
+        ::iconv(convert, nullptr, nullptr, &to, &out_left) == failed) {
+        return unknown_glyph;
+    }
+    auto const size = static_cast<std::size_t>(to - out);
+    encoded_glyph glyph{};
+    if (size == 0 || size > glyph.bytes.size()) {
+        return unknown_glyph;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        if (control_byte(static_cast<unsigned char>(out[i]))) {
+            return unknown_glyph;
+        }
+        glyph.bytes[i] = out[i];
+    }
+    glyph.size = static_cast<unsigned char>(size);
+    return glyph;
+}
+
+}  // namespace
+
+glyph_table locale_glyphs()
+{
+    // LC_CTYPE only: numbers, messages and everything else keep the C locale.
+    std::setlocale(LC_CTYPE, "");
+    char const* const codeset = ::nl_langinfo(CODESET);
+    if (is_utf8(codeset)) {
+        return utf8_glyphs();
+    }
+    iconv_t const convert = ::iconv_open(codeset, "WCHAR_T");
+    glyph_table table{};
+    for (std::size_t code = 0; code < table.size(); ++code) {
+        table[code] = in_locale(convert, glyph_of(static_cast<unsigned char>(code)));
+    }
+    if (convert != no_conversion) {
+        ::iconv_close(convert);
+    }
+    return table;
+}
+
+}  // namespace frame::platform

@@ -1,0 +1,27 @@
+// The program's name, from argv[0].
+#include <string_view>
+
+#include "frame/platform.hpp"
+
+namespace frame::platform {
+
+namespace {
+
+std::string_view taken;
+
+}  // namespace
+
+void take_program_name(char const* argv0)
+{
+    if (argv0 == nullptr) {
+        taken = {};
+        return;
+    }
+    std::string_view const path(argv0);
+    std::size_t const slash = path.rfind('/');
+    taken = slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view program_name() { return taken; }
+
+}  // namespace frame::platform

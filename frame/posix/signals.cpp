@@ -1,0 +1,190 @@
+// The signals that end, stop or continue the program: each restores the
+// user's terminal settings and hands over the line the terminal console
+// holds, then takes its default action.
+#include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+#include "frame/pending_text.hpp"
+#include "frame/platform.hpp"
+#include "frame/posix/terminal_state.hpp"
+
+namespace frame::platform {
+
+namespace {
+
+using posix::put_back_settings;
+using posix::state;
+using posix::take_up_mode;
+
+// What a signal does to a program that has set a terminal mode.
+enum class signal_role {
+    // The default action ends the process (with a core dump for some): the
+    // user's settings come back, then the signal ends the program by its
+    // default action, so that the shell still sees the cause (status 128+N,
+    // the core where the default dumps one).
+    ending,
+    // The default action stops the process: the user's settings come back,
+    // then the program stops for real.
+    stopping,
+    // The process goes on after a stop: the program's mode is set again if
+    // the program is in the terminal's foreground.
+    continuing,
+};
+
+struct handled_signal {
+    int number;
+    signal_role role;
+};
+
+// The signals the keyboard handles, all in one place. The real-time signals
+// (SIGRTMIN to SIGRTMAX, ending too) follow them: their numbers are known
+// only when the program runs.
+constexpr std::array handled_signals = {
+    handled_signal{SIGHUP, signal_role::ending},
+    handled_signal{SIGINT, signal_role::ending},
+    handled_signal{SIGQUIT, signal_role::ending},
+    handled_signal{SIGILL, signal_role::ending},
+    handled_signal{SIGTRAP, signal_role::ending},
+    handled_signal{SIGABRT, signal_role::ending},
+    handled_signal{SIGBUS, signal_role::ending},
+    handled_signal{SIGFPE, signal_role::ending},
+    handled_signal{SIGUSR1, signal_role::ending},
+    handled_signal{SIGSEGV, signal_role::ending},
+    handled_signal{SIGUSR2, signal_role::ending},
+    // With the keyboard on the terminal and the figure going into a pipe, a
+    // reader that goes away ends the program in the middle of drawing.
+    handled_signal{SIGPIPE, signal_role::ending},
+    handled_signal{SIGALRM, signal_role::ending},
+    handled_signal{SIGTERM, signal_role::ending},
+#ifdef SIGSTKFLT
+    handled_signal{SIGSTKFLT, signal_role::ending},
+#endif
+    handled_signal{SIGXCPU, signal_role::ending},
+    handled_signal{SIGXFSZ, signal_role::ending},
+    handled_signal{SIGVTALRM, signal_role::ending},
+    handled_signal{SIGPROF, signal_role::ending},
+    handled_signal{SIGPOLL, signal_role::ending},
+#ifdef SIGPWR
+    handled_signal{SIGPWR, signal_role::ending},
+#endif
+    handled_signal{SIGSYS, signal_role::ending},
+    handled_signal{SIGTSTP, signal_role::stopping},
+    handled_signal{SIGTTIN, signal_role::stopping},
+    handled_signal{SIGTTOU, signal_role::stopping},
+    handled_signal{SIGCONT, signal_role::continuing},
+};
+
+template <class Visit>
+void for_each_handled_signal(Visit visit)
+{
+    for (handled_signal const& handled : handled_signals) {
+        visit(handled.number, handled.role);
+    }
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        visit(number, signal_role::ending);
+    }
+}
+
+// The actions found at the start, by signal number. Apart from the state
+// (whose descriptor starts at -1), so that these start as zeros that the
+// program file need not carry.
+struct sigaction actions_found[NSIG];
+
+// Sets the signal's default action and sends it to the program.
+void take_default_action(int signal_number)
+{
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    ::sigaction(signal_number, &default_action, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    ::raise(signal_number);
+}
+
+// The way out. A handler that was there before the keyboard's (a sanitizer's
+// crash report) still runs, after the settings are back; if it returns, the
+// default action ends the program.
+extern "C" void on_ending_signal(int signal_number, siginfo_t* info, void* context)
+{
+    detail::hand_over_pending_text();
+    put_back_settings();
+    struct sigaction const& before = actions_found[signal_number];
+    if ((before.sa_flags & SA_SIGINFO) != 0) {
+        if (before.sa_sigaction != nullptr) {
+            before.sa_sigaction(signal_number, info, context);
+        }
+    } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN &&
+               before.sa_handler != nullptr) {
+        before.sa_handler(signal_number);
+    }
+    take_default_action(signal_number);
+}
+
+// A stop (Ctrl-Z; a background read or mode change). The program stops
+// inside the handler; SIGCONT, blocked here, runs its own handler as soon as
+// this one returns.
+extern "C" void on_stopping_signal(int signal_number, siginfo_t* /*info*/, void* /*context*/)
+{
+    int const saved_errno = errno;
+    detail::hand_over_pending_text();
+    put_back_settings();
+    struct sigaction ours {};
+    ::sigaction(signal_number, nullptr, &ours);
+    take_default_action(signal_number);  // the process stops here until continued
+    ::sigaction(signal_number, &ours, nullptr);
+    errno = saved_errno;
+}
+
+// The way back, whatever stopped the program (SIGSTOP cannot be caught):
+// the mode again, when the program continues in the foreground.
+extern "C" void on_continuing_signal(int /*signal_number*/, siginfo_t* /*info*/, void* /*context*/)
+{
+    int const saved_errno = errno;
+    take_up_mode();
+    errno = saved_errno;
+}
+
+void install(int signal_number, signal_role role)
+{
+    struct sigaction& before = actions_found[signal_number];
+    ::sigaction(signal_number, nullptr, &before);
+    // Whoever started the program wants an ignored signal ignored: it stays
+    // so. SIGCONT is the exception: ignoring it does not keep a process
+    // stopped, so its handler only adds the mode.
+    if (before.sa_handler == SIG_IGN && role != signal_role::continuing) {
+        return;
+    }
+    struct sigaction action {};
+    switch (role) {
+    case signal_role::ending: action.sa_sigaction = on_ending_signal; break;
+    case signal_role::stopping: action.sa_sigaction = on_stopping_signal; break;
+    case signal_role::continuing: action.sa_sigaction = on_continuing_signal; break;
+    }
+    // SA_ONSTACK: on the alternate stack, where one is set up (a sanitizer's,
+    // for a crash from a stack overflow).
+    action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
+    action.sa_mask = state.handled;
+    ::sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+
+void guard_ways_out()
+{
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    sigemptyset(&state.handled);
+    for_each_handled_signal(
+        [](int signal_number, signal_role) { sigaddset(&state.handled, signal_number); });
+    for_each_handled_signal(install);
+}
+
+}  // namespace frame::platform

@@ -1,0 +1,135 @@
+// The keyboard's terminal modes, through termios.
+#include <termios.h>
+#include <unistd.h>
+#include <csignal>
+
+#include "frame/platform.hpp"
+#include "frame/posix/terminal_state.hpp"
+
+namespace frame::platform::posix {
+
+terminal_state state;
+
+namespace {
+
+// The program is in the terminal's foreground process group, or the terminal
+// is not its controlling terminal, where no job control applies.
+bool in_foreground()
+{
+    pid_t const group = ::tcgetpgrp(state.fd);
+    return group < 0 || group == ::getpgrp();
+}
+
+}  // namespace
+
+void put_back_settings()
+{
+    if (state.applied != 0) {
+        ::tcsetattr(state.fd, TCSANOW, &state.saved);
+        state.applied = 0;
+    }
+}
+
+// In the background it leaves the terminal alone: the shell or another job
+// is using it. The mode is taken up when the program is brought back
+// (SIGCONT), or when it reads a key, which stops a background reader until
+// then.
+void take_up_mode()
+{
+    if (state.has_mode != 0 && in_foreground()) {
+        ::tcsetattr(state.fd, TCSANOW, &state.mode);
+        state.applied = 1;
+    }
+}
+
+}  // namespace frame::platform::posix
+
+namespace frame::platform {
+
+namespace {
+
+using posix::state;
+using posix::take_up_mode;
+
+// The handled signals are held back while the mode and its flags change.
+class mode_change {
+public:
+    mode_change() { ::sigprocmask(SIG_BLOCK, &state.handled, &before_); }
+    mode_change(mode_change const&) = delete;
+    mode_change& operator=(mode_change const&) = delete;
+    ~mode_change() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+private:
+    sigset_t before_{};
+};
+
+void set_mode(termios const& mode)
+{
+    guard_ways_out();
+    mode_change const holding;
+    state.mode = mode;
+    state.has_mode = 1;
+    take_up_mode();
+}
+
+// Quiet: no echo and no line editing, so keys typed while the figure is drawn
+// are neither shown in it nor held back as an unfinished line; signals work.
+termios quiet_mode(termios mode)
+{
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    return mode;
+}
+
+// Raw, for the key wait, is quiet mode and more; in all:
+//  ECHO    off: the key is not shown;
+//  ICANON  off: a key is delivered at once, not after Enter;
+//  ISIG    off: Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals;
+//  IEXTEN  off: Ctrl-V and Ctrl-O are keys too;
+//  IXON    off: Ctrl-S and Ctrl-Q are keys, not flow control;
+//  ICRNL   off: Enter is 13, as the PC keyboard gives it;
+//  BRKINT, INPCK, ISTRIP off: a break is no signal, bytes keep all 8 bits;
+//  VMIN 1, VTIME 0: read waits for one byte, however long it takes.
+// Output processing is left as it is: nothing is written during the wait.
+termios raw_mode(termios mode)
+{
+    mode = quiet_mode(mode);
+    mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+    mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ISIG);
+    return mode;
+}
+
+}  // namespace
+
+bool save_terminal(int fd)
+{
+    if (::isatty(fd) != 1) {
+        return false;
+    }
+    state.fd = fd;
+    return ::tcgetattr(fd, &state.saved) == 0;
+}
+
+void set_key_mode(key_mode mode)
+{
+    set_mode(mode == key_mode::raw ? raw_mode(state.saved) : quiet_mode(state.saved));
+}
+
+void restore_terminal()
+{
+    mode_change const holding;
+    state.has_mode = 0;
+    posix::put_back_settings();
+}
+
+void drop_typed_ahead() { ::tcflush(state.fd, TCIFLUSH); }
+
+bool output_adds_cr(int fd)
+{
+    termios settings{};
+    return ::tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) != 0 &&
+           (settings.c_oflag & ONLCR) != 0;
+}
+
+}  // namespace frame::platform

@@ -1,0 +1,36 @@
+// The keyboard's terminal as the POSIX implementation keeps it: shared by
+// the terminal modes (terminal_modes.cpp) and the signal handlers
+// (signals.cpp), which restore the user's settings on the way out.
+#pragma once
+
+#include <termios.h>
+#include <csignal>
+
+namespace frame::platform::posix {
+
+// The terminal state lives here rather than in the keyboard object because
+// the signal handlers need it. One program has one standard input.
+//
+// `mode` and the two flags change only with the handled signals blocked
+// (mode_change in terminal_modes.cpp), and the handlers block them all too, so a handler
+// always sees one whole mode and flags that agree with it.
+struct terminal_state {
+    int fd = -1;
+    termios saved{};                     // the user's settings
+    termios mode{};                      // the mode the program wants
+    volatile sig_atomic_t has_mode = 0;  // the program wants `mode`
+    volatile sig_atomic_t applied = 0;   // a mode of the program's is in force
+    sigset_t handled{};                  // every handled signal
+};
+
+extern terminal_state state;
+
+// The user's settings back, if a mode of the program's is in force.
+// Async-signal-safe.
+void put_back_settings();
+
+// The program's mode on the terminal, if it wants one and is in the
+// foreground. Async-signal-safe.
+void take_up_mode();
+
+}  // namespace frame::platform::posix

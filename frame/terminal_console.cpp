@@ -1,0 +1,253 @@
+#include "frame/terminal_console.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "frame/platform.hpp"
+
+namespace frame {
+
+namespace {
+
+// Clears the screen in its current colours with blinking off, then homes the
+// cursor: SGR 25, ED 2, CUP.
+constexpr std::string_view clear_sequence = "\x1b[25m\x1b[2J\x1b[H";
+
+// Terminal types known to take no escape sequences.
+bool takes_escape_sequences(char const* term)
+{
+    if (term == nullptr) {
+        return false;
+    }
+    std::string_view const name(term);
+    return !name.empty() && name != "dumb" && name != "cons25" && name != "emacs";
+}
+
+}  // namespace
+
+terminal_setup terminal_setup::of(int fd, glyph_table const& glyphs)
+{
+    terminal_setup setup;
+    setup.escapes = takes_escape_sequences(std::getenv("TERM"));
+    setup.adds_cr = platform::output_adds_cr(fd);
+    setup.glyphs = &glyphs;
+    return setup;
+}
+
+// The terminal path: every character passes the column count, so that the
+// screen wraps at column 80 whatever the terminal's own width is.
+
+terminal_console::terminal_console(int fd) : terminal_console(fd, terminal_setup{}) {}
+
+terminal_console::terminal_console(int fd, terminal_setup const& setup) : fd_(fd), setup_(setup)
+{
+    held_.fd = fd;
+    held_.buffer = buffer_;
+    detail::watch_pending_text(&held_);
+}
+
+terminal_console::~terminal_console()
+{
+    try {
+        flush();
+    } catch (output_error const&) {
+        // Nowhere to put it: the write error has been told, or cannot be.
+    }
+    detail::unwatch_pending_text(&held_);
+}
+
+void terminal_console::clrscr()
+{
+    flush();
+    if (setup_.escapes) {
+        platform::write_all(fd_, clear_sequence.data(), clear_sequence.size());
+        column_ = 0;
+    }
+}
+
+void terminal_console::echoed(bool new_line, std::size_t characters)
+{
+    if (new_line) {
+        column_ = 0;
+    }
+    column_ = static_cast<int>((static_cast<std::size_t>(column_) + characters) % screen_columns);
+}
+
+void terminal_console::flush()
+{
+    // The handlers run on this thread, between any two of its instructions,
+    // so the order the compiler keeps is the order they see: the signal
+    // fences hold the marks in place, and no bus-locking store is needed at
+    // every line end. From the first fence on, a handler leaves the text
+    // alone: it is in flight.
+    held_.writing.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::size_t const from = held_.begin.load(std::memory_order_relaxed);
+    std::size_t const to = used_;
+    used_ = 0;
+    held_.begin.store(0, std::memory_order_relaxed);
+    held_.end.store(0, std::memory_order_relaxed);
+    struct landed {
+        detail::pending_text& held;
+        ~landed()
+        {
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            held.writing.store(false, std::memory_order_relaxed);
+        }
+    } const guard{held_};
+    if (to > from) {
+        platform::write_all(fd_, buffer_ + from, to - from);
+    }
+}
+
+void terminal_console::room(std::size_t bytes)
+{
+    if (used_ + bytes > sizeof buffer_) {
+        flush();
+    }
+}
+
+void terminal_console::put_text(std::string_view text)
+{
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        put_columns(text.data(), end);
+        newline();
+        text.remove_prefix(end + 1);
+    }
+    put_columns(text.data(), text.size());
+}
+
+void terminal_console::put_int(int value, int width, bool space_after)
+{
+    // Most items are a small number that ends before the line does: stored
+    // as the stream console stores it. The bytes stored past a number that
+    // does not fit are left unused, and the long way writes it again.
+    static_assert(widest_number_field <= 8, "one 8-byte store of blanks pads any number field");
+    if (static_cast<unsigned>(value) < detail::small_number_count && used_ + 16 <= sizeof buffer_)
+        [[likely]] {
+        char* const p = buffer_ + used_;
+        std::memcpy(p, "        ", 8);
+        char* end = detail::store_small_digits(p, static_cast<unsigned>(value), width);
+        if (space_after) {
+            *end++ = ' ';
+        }
+        auto const columns = static_cast<int>(end - p);
+        if (column_ + columns < screen_columns) {
+            used_ += static_cast<std::size_t>(columns);
+            column_ += columns;
+            return;
+        }
+    }
+    put_long_int(value, width, space_after);
+}
+
+void terminal_console::put_long_int(int value, int width, bool space_after)
+{
+    // The whole item, padding and space included, is one run of columns.
+    char item[32];
+    char* const end = item + sizeof item - 1;
+    char* begin = to_decimal(value, end);
+    while (end - begin < width) {
+        *--begin = ' ';
+    }
+    auto size = static_cast<std::size_t>(end - begin);
+    if (space_after) {
+        *end = ' ';
+        ++size;
+    }
+    put_columns(begin, size);
+}
+
+void terminal_console::put_code(unsigned char code, int spaces_before)
+{
+    put_spaces(spaces_before);
+    if (code == '\n') {
+        newline();
+    } else if (code >= ' ' && code <= '~') {
+        put_byte(static_cast<char>(code));
+    } else {
+        put_glyph(code);
+    }
+}
+
+void terminal_console::put_indent(int width, unsigned char item)
+{
+    std::int64_t const pad = detail::indent_columns(width) - 1;
+    if (width < 0) {
+        put_code(item, 0);
+    }
+    put_spaces(pad);
+    if (width >= 0) {
+        put_code(item, 0);
+    }
+}
+
+void terminal_console::advance()
+{
+    if (++column_ == screen_columns) {
+        newline();
+    }
+}
+
+void terminal_console::newline()
+{
+    room(2);
+    if (!setup_.adds_cr) {
+        buffer_[used_++] = '\r';
+    }
+    buffer_[used_++] = '\n';
+    column_ = 0;
+    flush();
+}
+
+void terminal_console::put_byte(char byte) { put_columns(&byte, 1); }
+
+// A run of `count` columns, stored by `store(at, part, done)` in the pieces
+// that fit the line (`done` columns of the run before this piece): a piece
+// that reaches column 80 ends the line there, as the screen does.
+template <class Store>
+void terminal_console::put_run(std::size_t count, Store const& store)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t const part =
+            std::min(count - done, static_cast<std::size_t>(screen_columns - column_));
+        room(part);
+        store(buffer_ + used_, part, done);
+        used_ += part;
+        done += part;
+        column_ += static_cast<int>(part);
+        if (column_ == screen_columns) {
+            newline();
+        }
+    }
+}
+
+// Printable bytes, one column each.
+void terminal_console::put_columns(char const* bytes, std::size_t size)
+{
+    put_run(size, [bytes](char* at, std::size_t part, std::size_t done) {
+        std::memcpy(at, bytes + done, part);
+    });
+}
+
+void terminal_console::put_glyph(unsigned char code)
+{
+    encoded_glyph const& glyph = (*setup_.glyphs)[code];
+    room(glyph.bytes.size());
+    std::memcpy(buffer_ + used_, glyph.bytes.data(), glyph.bytes.size());
+    used_ += glyph.size;
+    advance();
+}
+
+void terminal_console::put_spaces(std::int64_t count)
+{
+    if (count > 0) {
+        put_run(static_cast<std::size_t>(count),
+                [](char* at, std::size_t part, std::size_t) { std::memset(at, ' ', part); });
+    }
+}
+
+}  // namespace frame
