@@ -320,7 +320,10 @@ TEST(Console, AFailedWriteIsReported)
     {
         std::vector<char> buffer(stream_state::buffer_size);
         stream_state state{fds[1], buffer.data(), buffer.data()};
-        stream_console(state).printf("x");
+        {
+            stream_console out(state);
+            out.printf("x");
+        }
         EXPECT_THROW(state.flush(), frame::output_error);
     }
     ::sigaction(SIGPIPE, &previous, nullptr);
