@@ -20,7 +20,8 @@ trap 'rm -rf "$work"' EXIT
 "$compiler" -std=c++20 -O1 -g -fno-omit-frame-pointer \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$root" -I"$root/tests" \
-    "$here/row_count_fuzz.cpp" "$root/frame/input.cpp" -o "$work/row_count_fuzz"
+    "$here/row_count_fuzz.cpp" "$root/frame/input.cpp" "$root/frame/posix/descriptors.cpp" \
+    "$root/frame/output.cpp" -o "$work/row_count_fuzz"
 
 mkdir "$work/corpus" "$work/found"
 cp "$here"/corpus/* "$work/corpus/"
