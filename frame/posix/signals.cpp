@@ -2,6 +2,7 @@
 // user's terminal settings and hands over the line the terminal console
 // holds, then takes its default action.
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -40,7 +41,10 @@ struct handled_signal {
 
 // The signals the keyboard handles, all in one place. The real-time signals
 // (SIGRTMIN to SIGRTMAX, ending too) follow them: their numbers are known
-// only when the program runs.
+// only when the program runs on some systems. Each signal that POSIX does
+// not define is there only where the system has it (SIGSTKFLT and SIGPWR on
+// Linux, SIGEMT on the BSDs and macOS), and so is SIGPOLL, which POSIX marks
+// obsolescent and macOS and FreeBSD lack.
 constexpr std::array handled_signals = {
     handled_signal{SIGHUP, signal_role::ending},
     handled_signal{SIGINT, signal_role::ending},
@@ -65,16 +69,41 @@ constexpr std::array handled_signals = {
     handled_signal{SIGXFSZ, signal_role::ending},
     handled_signal{SIGVTALRM, signal_role::ending},
     handled_signal{SIGPROF, signal_role::ending},
+#ifdef SIGPOLL
     handled_signal{SIGPOLL, signal_role::ending},
+#endif
 #ifdef SIGPWR
     handled_signal{SIGPWR, signal_role::ending},
 #endif
     handled_signal{SIGSYS, signal_role::ending},
+#ifdef SIGEMT
+    handled_signal{SIGEMT, signal_role::ending},
+#endif
     handled_signal{SIGTSTP, signal_role::stopping},
     handled_signal{SIGTTIN, signal_role::stopping},
     handled_signal{SIGTTOU, signal_role::stopping},
     handled_signal{SIGCONT, signal_role::continuing},
 };
+
+// The highest signal number handled, which bounds the table of the actions
+// found at the start. The real-time signals' highest, SIGRTMAX, is a
+// constant on some systems, and then it may lie beyond NSIG (FreeBSD: 126,
+// and NSIG 32); on others it is a value the C library gives at run time
+// (glibc, musl), and there NSIG counts every signal, the real-time ones
+// too. Systems without real-time signals (macOS) have neither.
+constexpr int highest_fixed_signal = [] {
+    int highest = 0;
+    for (handled_signal const& handled : handled_signals) {
+        highest = std::max(highest, handled.number);
+    }
+    return highest;
+}();
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+constexpr int highest_real_time_signal = __builtin_constant_p(SIGRTMAX) ? SIGRTMAX : NSIG - 1;
+#else
+constexpr int highest_real_time_signal = 0;
+#endif
+constexpr int highest_signal = std::max(highest_fixed_signal, highest_real_time_signal);
 
 template <class Visit>
 void for_each_handled_signal(Visit visit)
@@ -82,15 +111,17 @@ void for_each_handled_signal(Visit visit)
     for (handled_signal const& handled : handled_signals) {
         visit(handled.number, handled.role);
     }
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int number = SIGRTMIN; number <= SIGRTMAX && number <= highest_signal; ++number) {
         visit(number, signal_role::ending);
     }
+#endif
 }
 
 // The actions found at the start, by signal number. Apart from the state
 // (whose descriptor starts at -1), so that these start as zeros that the
 // program file need not carry.
-struct sigaction actions_found[NSIG];
+struct sigaction actions_found[highest_signal + 1];
 
 // Sets the signal's default action and sends it to the program.
 void take_default_action(int signal_number)
