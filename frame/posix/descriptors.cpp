@@ -1,6 +1,7 @@
 // Reading and writing the standard descriptors: read(2), write(2), and
-// poll(2) to wait for them.
+// select(2) to wait for them.
 #include <poll.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -9,6 +10,43 @@
 #include "frame/platform.hpp"
 
 namespace frame::platform {
+
+namespace {
+
+enum class ready_for { reading, writing };
+
+// Waits until the descriptor is ready, at most `timeout_ms` milliseconds
+// (negative: as long as it takes); true when it is (an error or the end of
+// input count: the next call does not wait). Async-signal-safe.
+//
+// select, not poll: macOS's poll cannot watch a terminal (it answers
+// POLLNVAL at once), and select can on every system. Only a descriptor past
+// select's set, which the standard descriptors never are, goes to poll.
+bool wait_until_ready(int fd, ready_for what, int timeout_ms)
+{
+    if (fd >= FD_SETSIZE) {
+        pollfd ready{fd, static_cast<short>(what == ready_for::reading ? POLLIN : POLLOUT), 0};
+        int polled = 0;
+        do {
+            polled = ::poll(&ready, 1, timeout_ms);
+        } while (polled < 0 && errno == EINTR);
+        return polled > 0;
+    }
+    for (;;) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        timeval limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+        int const selected = ::select(fd + 1, what == ready_for::reading ? &set : nullptr,
+                                      what == ready_for::writing ? &set : nullptr, nullptr,
+                                      timeout_ms < 0 ? nullptr : &limit);
+        if (selected >= 0 || errno != EINTR) {
+            return selected > 0;
+        }
+    }
+}
+
+}  // namespace
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
@@ -31,8 +69,7 @@ void write_all(int fd, char const* data, std::size_t size)
             continue;
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Standard output was left non-blocking by whoever opened it.
-            pollfd ready{fd, POLLOUT, 0};
-            ::poll(&ready, 1, -1);
+            wait_until_ready(fd, ready_for::writing, -1);
         } else {
             throw output_error(written < 0 ? errno : EIO);
         }
@@ -43,12 +80,7 @@ std::size_t write_patiently(int fd, char const* data, std::size_t size, int pati
 {
     std::size_t from = 0;
     while (from < size) {
-        pollfd ready{fd, POLLOUT, 0};
-        int const polled = ::poll(&ready, 1, patience_ms);
-        if (polled < 0 && errno == EINTR) {
-            continue;
-        }
-        if (polled <= 0 || (ready.revents & POLLOUT) == 0) {
+        if (!wait_until_ready(fd, ready_for::writing, patience_ms)) {
             break;
         }
         ssize_t const written = ::write(fd, data + from, size - from);
@@ -71,8 +103,7 @@ long read_some(int fd, void* into, std::size_t size)
             return got;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{fd, POLLIN, 0};
-            ::poll(&ready, 1, -1);
+            wait_until_ready(fd, ready_for::reading, -1);
         } else if (errno != EINTR) {
             return got;
         }
@@ -81,12 +112,7 @@ long read_some(int fd, void* into, std::size_t size)
 
 bool wait_readable(int fd, int timeout_ms)
 {
-    pollfd ready{fd, POLLIN, 0};
-    int polled = 0;
-    do {
-        polled = ::poll(&ready, 1, timeout_ms);
-    } while (polled < 0 && errno == EINTR);
-    return polled > 0;
+    return wait_until_ready(fd, ready_for::reading, timeout_ms);
 }
 
 }  // namespace frame::platform
