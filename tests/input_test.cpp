@@ -1,18 +1,18 @@
 // The read of the row count: scanf("%d") into a 16-bit int.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
 #include <unistd.h>
 #include <optional>
 #include <string>
 
 #include "frame/input.hpp"
+#include "support/system.hpp"
 
 namespace {
 
 std::optional<std::int16_t> read_from(std::string const& input)
 {
-    int const fd = ::memfd_create("input", 0);
+    int const fd = testing_support::memory_file_descriptor();
     EXPECT_EQ(::write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
     ::lseek(fd, 0, SEEK_SET);
     frame::row_reader reader(fd);

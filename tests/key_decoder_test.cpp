@@ -4,6 +4,8 @@
 // bytes runs to its time limit as it would on a terminal.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <unistd.h>
 #include <string>
 
@@ -92,6 +94,34 @@ TEST(KeyDecoder, OneKeyAndNothingMore)
         pipe_input input;
         input.write(c.bytes);
         EXPECT_EQ(frame::read_key(input.fd()), c.key) << c.name;
+        EXPECT_EQ(input.rest(), c.rest) << c.name;
+    }
+}
+
+TEST(KeyDecoder, ADescriptorPastTheSetsOfSelectIsWaitedForToo)
+{
+    // The wait for the rest of a sequence takes select for the descriptors
+    // its sets hold, and poll past them.
+    int const high = FD_SETSIZE + 8;
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur <= static_cast<rlim_t>(high)) {
+        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= static_cast<rlim_t>(high)) {
+            GTEST_SKIP() << "no descriptor past select's sets may be opened here";
+        }
+        limit.rlim_cur = static_cast<rlim_t>(high) + 1;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+    key_case const cases[] = {
+        {"a cursor key", "\x1b[Ax", 0, "x"},
+        {"a lone Esc", "\x1b", 27, ""},
+    };
+    for (auto const& c : cases) {
+        pipe_input input;
+        input.write(c.bytes);
+        ASSERT_EQ(::dup2(input.fd(), high), high);
+        EXPECT_EQ(frame::read_key(high), c.key) << c.name;
+        ::close(high);
         EXPECT_EQ(input.rest(), c.rest) << c.name;
     }
 }

@@ -4,7 +4,7 @@
 # The fuzz corpus of the row-count read (tests/fuzz), replayed as regression
 # cases in every build.
 add_executable(row_count_replay fuzz/replay.cpp fuzz/row_count_fuzz.cpp)
-target_link_libraries(row_count_replay PRIVATE frame)
+target_link_libraries(row_count_replay PRIVATE frame test_support)
 target_include_directories(row_count_replay PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 add_test(NAME ReliabilityFuzzCorpus COMMAND row_count_replay
                                             ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)

@@ -6,7 +6,6 @@
 // cut a line), and the whole programs fed the same input through a pipe.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
 #include <unistd.h>
 #include <csignal>
 #include <initializer_list>
@@ -19,6 +18,7 @@
 #include "frame/input.hpp"
 #include "fuzz/row_count_model.hpp"
 #include "support/process.hpp"
+#include "support/system.hpp"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr std::size_t mebibyte = std::size_t{1} << 20;
 // The reader on a file holding `input`, as the fuzz target runs it.
 read_outcome read_file_holding(std::string const& input)
 {
-    int const fd = ::memfd_create("input", 0);
+    int const fd = testing_support::memory_file_descriptor();
     EXPECT_GE(fd, 0);
     std::string_view rest = input;
     while (!rest.empty()) {

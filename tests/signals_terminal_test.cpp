@@ -22,8 +22,11 @@
 namespace {
 
 using testing_model::mirrored_row;
+using testing_support::bytes_written;
+using testing_support::process_state;
 using testing_support::program_path;
 using testing_support::read_file;
+using testing_support::stty_on;
 using testing_support::terminal;
 using testing_support::trimmed;
 using testing_support::wait_until;
@@ -62,25 +65,9 @@ bool prompt_shown(lines const& s)
 std::string settings(terminal& term)
 {
     std::string const path = term.dir() + "/now";
-    std::string const command = "stty -g -F " + term.pane_tty() + " > " + path;
+    std::string const command = stty_on(term.pane_tty(), "-g") + " > " + path;
     [[maybe_unused]] int const ignored = std::system(command.c_str());
     return read_file(path);
-}
-
-// The process's state letter in /proc (R, S, T, Z ...), or 0 once it is gone.
-char process_state(int pid)
-{
-    std::string const stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    auto const state = stat.rfind(") ");
-    return state == std::string::npos ? '\0' : stat[state + 2];
-}
-
-// How many bytes the process has written so far.
-long long written(int pid)
-{
-    std::string const io = read_file("/proc/" + std::to_string(pid) + "/io");
-    auto const at = io.find("wchar: ");
-    return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
 }
 
 // Starts the program, types the answer and returns the program's pid.
@@ -97,7 +84,8 @@ int start(terminal& term, std::string const& answer)
 // The program is far into a drawing of thousands of rows (the terminal quiet).
 void wait_for_drawing(int pid)
 {
-    ASSERT_TRUE(wait_until([&] { return written(pid) > 64 * 1024LL; })) << "the program never drew";
+    ASSERT_TRUE(wait_until([&] { return bytes_written(pid) > 64 * 1024LL; }))
+        << "the program never drew";
 }
 
 void wait_for_key_wait(terminal& term, int pid)
@@ -127,9 +115,26 @@ void end_with_key(terminal& term, std::string const& key = "x")
 // among them.
 std::vector<int> ending_signals()
 {
-    return {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
-            SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
-            SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS,  SIGRTMIN,  SIGRTMAX};
+    return
+    {
+        SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+            SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+            SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+            SIGPOLL,
+#endif
+#ifdef SIGPWR
+            SIGPWR,
+#endif
+#ifdef SIGEMT
+            SIGEMT,
+#endif
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+            SIGRTMIN, SIGRTMAX,
+#endif
+    };
 }
 
 // Sends the signal and checks how the program ended. A sanitized build has
@@ -203,7 +208,7 @@ TEST(SignalsTerminal, StoppedAndContinuedFromOutsideTheWaitIsRawAgain)
     ::kill(pid, SIGSTOP);
     ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'T'; }));
     std::string const before = trimmed(read_file(term.dir() + "/before"));
-    std::string const reset = "stty -F " + term.pane_tty() + " " + before;
+    std::string const reset = stty_on(term.pane_tty(), before);
     ASSERT_EQ(std::system(reset.c_str()), 0);
     ASSERT_FALSE(term.raw());
     ::kill(pid, SIGCONT);
@@ -235,9 +240,9 @@ TEST(SignalsTerminal, SuspendedWhileDrawingThenSentToTheBackgroundItKeepsDrawing
 
     term.type("bg");
     term.press("Enter");
-    long long const at_bg = written(pid);
+    long long const at_bg = bytes_written(pid);
     EXPECT_TRUE(wait_until([&] {
-        return written(pid) > at_bg + 1024 * 1024LL && process_state(pid) != 'T';
+        return bytes_written(pid) > at_bg + 1024 * 1024LL && process_state(pid) != 'T';
     })) << "the job stopped in the background";
     EXPECT_EQ(settings(term), before) << "the settings changed from the background";
 
@@ -303,8 +308,8 @@ TEST(SignalsTerminal, AMouseClickAtTheKeyWaitLeavesNothingForTheShell)
         int const pid = start(term, "2");
         wait_for_key_wait(term, pid);
         term.type(c.press);
-        // Waiting for the release: in poll, not ended.
-        EXPECT_TRUE(wait_until([&] { return testing_support::in_poll(pid); })) << c.encoding;
+        // Waiting for the release, not ended.
+        EXPECT_TRUE(wait_until([&] { return testing_support::in_wait(pid); })) << c.encoding;
         EXPECT_EQ(read_file(term.dir() + "/status"), "") << c.encoding;
         term.type(c.release);
         expect_clean_end(term);

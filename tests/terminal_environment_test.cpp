@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -86,10 +85,7 @@ public:
         }
         argv.push_back(nullptr);
 
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+        pid_ = testing_support::fork_on_terminal(master_, 25, 80);
         if (pid_ == 0) {
             termios settings{};
             ::tcgetattr(STDIN_FILENO, &settings);

@@ -5,7 +5,6 @@
 // a console writes to a file, then on a real 80x25 terminal (tmux).
 #include <gtest/gtest.h>
 
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
@@ -214,7 +213,7 @@ TEST(TerminalHandOver, CtrlCAndSigtermEndALongDrawingAtOnceWithTheSettingsRestor
         ASSERT_EQ(read_file(term.dir() + "/status"), "") << c.name;
         if (c.output_stopped) {
             term.press("C-s");
-            ASSERT_TRUE(wait_until([&] { return testing_support::in_call(pid, SYS_write, 1); }))
+            ASSERT_TRUE(wait_until([&] { return testing_support::in_write(pid, 1); }))
                 << "the program never blocked in its write";
         }
         if (c.number == 0) {

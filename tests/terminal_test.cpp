@@ -150,11 +150,7 @@ TEST(Terminal, SuspendRestoresSettingsAndContinueResumesTheWait)
     ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); }));
     ::kill(pid, SIGTSTP);
     // Stopped, with the user's settings back on the terminal.
-    ASSERT_TRUE(wait_until([&] {
-        std::string const stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-        auto const state = stat.find(") ");
-        return state != std::string::npos && stat[state + 2] == 'T';
-    }));
+    ASSERT_TRUE(wait_until([&] { return testing_support::process_state(pid) == 'T'; }));
     EXPECT_FALSE(term.raw());
     ::kill(pid, SIGCONT);
     // Waiting in raw mode again; a key ends it.

@@ -5,7 +5,6 @@
 //
 // Built with libFuzzer by run.sh; replay.cpp runs the same check over the
 // corpus in the ordinary test build.
-#include <sys/mman.h>
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
@@ -14,14 +13,15 @@
 
 #include "frame/input.hpp"
 #include "fuzz/row_count_model.hpp"
+#include "support/system.hpp"
 
 namespace {
 
 int input_file()
 {
-    static int const fd = ::memfd_create("row-count", 0);
+    static int const fd = testing_support::memory_file_descriptor();
     if (fd < 0) {
-        std::perror("memfd_create");
+        std::perror("memory file");
         std::abort();
     }
     return fd;
@@ -30,13 +30,13 @@ int input_file()
 void fill(int fd, std::string_view bytes)
 {
     if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
-        std::perror("memfd");
+        std::perror("memory file");
         std::abort();
     }
     while (!bytes.empty()) {
         ssize_t const written = ::write(fd, bytes.data(), bytes.size());
         if (written <= 0) {
-            std::perror("memfd write");
+            std::perror("memory file write");
             std::abort();
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));

@@ -2,18 +2,19 @@
 // written to it is read back after.
 #pragma once
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <string>
 
+#include "support/system.hpp"
+
 namespace testing_support {
 
 class memory_file {
 public:
-    memory_file() : fd_(::memfd_create("console", 0)) {}
+    memory_file() : fd_(memory_file_descriptor()) {}
     memory_file(memory_file const&) = delete;
     memory_file& operator=(memory_file const&) = delete;
     ~memory_file() { ::close(fd_); }

@@ -1,5 +1,7 @@
 #include "support/process.hpp"
 
+#include "support/system.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -15,7 +18,11 @@ namespace testing_support {
 
 std::string program_path(std::string_view program)
 {
-    return std::string(FIGURES_BIN_DIR) + "/" + std::string(program);
+    // FIGURES_BIN_DIR in the environment points the tests at the programs of
+    // another build (the musl build's, say).
+    char const* const other = std::getenv("FIGURES_BIN_DIR");
+    std::string const dir = other != nullptr && *other != '\0' ? other : FIGURES_BIN_DIR;
+    return dir + "/" + std::string(program);
 }
 
 namespace {
@@ -51,9 +58,9 @@ run_result run_program(std::string_view program, run_options const& options)
     int in_pipe[2];
     int out_pipe[2];
     int err_pipe[2];
-    check(::pipe2(in_pipe, O_CLOEXEC) == 0, "pipe");
-    check(::pipe2(out_pipe, O_CLOEXEC) == 0, "pipe");
-    check(::pipe2(err_pipe, O_CLOEXEC) == 0, "pipe");
+    check(close_on_exec_pipe(in_pipe), "pipe");
+    check(close_on_exec_pipe(out_pipe), "pipe");
+    check(close_on_exec_pipe(err_pipe), "pipe");
 
     pid_t const child = ::fork();
     check(child >= 0, "fork");

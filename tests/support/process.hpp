@@ -9,7 +9,8 @@
 
 namespace testing_support {
 
-// Where the programs were built (<build dir>/bin).
+// Where the programs were built (<build dir>/bin), or the directory
+// FIGURES_BIN_DIR names in the environment.
 std::string program_path(std::string_view program);
 
 struct run_result {

@@ -1,12 +1,10 @@
 #include "support/terminal.hpp"
 
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -272,7 +270,7 @@ std::string terminal::pane_tty()
 std::string terminal::settings()
 {
     std::string const path = dir_ + "/settings";
-    std::string const command = "stty -a -F " + pane_tty() + " > " + path;
+    std::string const command = stty_on(pane_tty(), "-a") + " > " + path;
     [[maybe_unused]] int const ignored = std::system(command.c_str());
     return read_file(path);
 }
@@ -282,34 +280,6 @@ bool terminal::raw()
     std::string const now = settings();
     return now.find("-icanon") != std::string::npos && now.find("-isig") != std::string::npos &&
            now.find("-echo ") != std::string::npos;
-}
-
-bool in_call(int pid, long number, int fd)
-{
-    // The system call's number and its arguments, the first one the
-    // descriptor, in hexadecimal; "running" or nothing when it is in none.
-    std::istringstream call(read_file("/proc/" + std::to_string(pid) + "/syscall"));
-    std::string called;
-    std::string descriptor;
-    call >> called >> descriptor;
-    if (called.empty() || called.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    return std::strtol(called.c_str(), nullptr, 10) == number &&
-           (fd < 0 || (descriptor.starts_with("0x") &&
-                       std::strtol(descriptor.c_str() + 2, nullptr, 16) == fd));
-}
-
-bool in_read(int pid, int fd) { return in_call(pid, SYS_read, fd); }
-
-bool in_poll(int pid)
-{
-#ifdef SYS_poll
-    if (in_call(pid, SYS_poll)) {
-        return true;
-    }
-#endif
-    return in_call(pid, SYS_ppoll);
 }
 
 bool terminal::in_key_wait(int pid) { return in_read(pid) && raw(); }
@@ -323,12 +293,10 @@ int terminal::child_pid(std::chrono::milliseconds limit)
 {
     int const shell = shell_pid();
     auto const deadline = std::chrono::steady_clock::now() + limit;
-    std::string const path =
-        "/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children";
     for (;;) {
-        std::string const children = read_file(path);
+        std::vector<int> const children = children_of(shell);
         if (!children.empty()) {
-            return std::atoi(children.c_str());
+            return children.front();
         }
         if (std::chrono::steady_clock::now() > deadline) {
             return 0;
@@ -336,21 +304,6 @@ int terminal::child_pid(std::chrono::milliseconds limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
-
-namespace {
-
-std::vector<int> children_of(int pid)
-{
-    std::istringstream pids(
-        read_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
-    std::vector<int> children;
-    for (int child = 0; pids >> child;) {
-        children.push_back(child);
-    }
-    return children;
-}
-
-}  // namespace
 
 int terminal::program_pid(std::string const& path, std::chrono::milliseconds limit)
 {
@@ -365,10 +318,7 @@ int terminal::program_pid(std::string const& path, std::chrono::milliseconds lim
                 }
             }
             for (int const pid : below) {
-                std::error_code error;
-                auto const exe =
-                    std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-                if (!error && exe == path) {
+                if (program_of(pid) == path) {
                     found = pid;
                 }
             }

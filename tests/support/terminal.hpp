@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/system.hpp"
+
 namespace testing_support {
 
 // How a program is started in a pane: what differs from one test to the
@@ -94,15 +96,6 @@ private:
     std::string socket_;
     std::string dir_;
 };
-
-// The process is blocked in the system call `number` (SYS_read, SYS_write,
-// ...) on descriptor `fd` (on any when it is negative), as /proc/<pid>/syscall
-// tells.
-bool in_call(int pid, long number, int fd = -1);
-// ... in a read.
-bool in_read(int pid, int fd = -1);
-// ... in a poll (poll or ppoll).
-bool in_poll(int pid);
 
 // Polls `done` every 20 ms until it holds (true) or the limit passes (false).
 bool wait_until(std::function<bool()> const& done,
