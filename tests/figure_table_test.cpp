@@ -41,9 +41,11 @@ TEST(FigureTable, HasOneRowForEveryFigureTheBuildMakes)
     std::set<std::string> const built = built_figure_programs();
     ASSERT_FALSE(built.empty());
     std::vector<std::string> without_row;
-    std::ranges::set_difference(built, in_table, std::back_inserter(without_row));
+    std::set_difference(built.begin(), built.end(), in_table.begin(), in_table.end(),
+                        std::back_inserter(without_row));
     std::vector<std::string> not_built;
-    std::ranges::set_difference(in_table, built, std::back_inserter(not_built));
+    std::set_difference(in_table.begin(), in_table.end(), built.begin(), built.end(),
+                        std::back_inserter(not_built));
     EXPECT_EQ(without_row, std::vector<std::string>{}) << "built, but no row in the table";
     EXPECT_EQ(not_built, std::vector<std::string>{}) << "a row in the table, but not built";
 }

@@ -379,8 +379,9 @@ TEST_P(TriangleLargest, EndsWithTheModelsSizeAndRows)
         }
         expected_size += size;
     }
-    count const expected_line_ends = std::ranges::count(prompt, '\n') +
-                                     n * std::ranges::count(std::string_view(f.row_end), '\n');
+    std::string_view const row_end(f.row_end);
+    count const expected_line_ends = std::count(prompt.begin(), prompt.end(), '\n') +
+                                     n * std::count(row_end.begin(), row_end.end(), '\n');
 
     count seen = 0;
     count line_ends = 0;
@@ -397,7 +398,7 @@ TEST_P(TriangleLargest, EndsWithTheModelsSizeAndRows)
                                            static_cast<std::size_t>(to - from)));
             }
         }
-        line_ends += std::ranges::count(piece, '\n');
+        line_ends += std::count(piece.begin(), piece.end(), '\n');
         seen += piece_size;
     };
     auto const result = run_program(f.program, options);
