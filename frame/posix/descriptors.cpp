@@ -36,7 +36,9 @@ bool wait_until_ready(int fd, ready_for what, int timeout_ms)
         fd_set set;
         FD_ZERO(&set);
         FD_SET(fd, &set);
-        timeval limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+        timeval limit{};
+        limit.tv_sec = timeout_ms / 1000;
+        limit.tv_usec = static_cast<decltype(limit.tv_usec)>(timeout_ms % 1000) * 1000;
         int const selected = ::select(fd + 1, what == ready_for::reading ? &set : nullptr,
                                       what == ready_for::writing ? &set : nullptr, nullptr,
                                       timeout_ms < 0 ? nullptr : &limit);

@@ -1,7 +1,6 @@
 #include "support/system.hpp"
 
 #include <fcntl.h>
-#include <stdlib.h>  // posix_openpt, grantpt, unlockpt, ptsname
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
