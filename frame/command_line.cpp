@@ -68,7 +68,9 @@ std::string help_text(kind k, std::string_view own_name)
             "With ROWS: draw the figure for ROWS rows and end; no clear, no prompt, no\n"
             "read, no key wait. ROWS is a whole number from -32768 to 32767, with an\n"
             "optional sign; 0 or less draws no rows.\n"
-            "Through a file or a pipe nothing is cleared and the figure is plain text.\n";
+            "Through a file or a pipe nothing is cleared and the figure's character codes\n"
+            "are written as raw bytes: the letter figures of many rows write control codes\n"
+            "(0-31, 127, 128-159) among their letters.\n";
         break;
     case kind::fixed_figure:
         text +=
