@@ -360,7 +360,7 @@ std::string visible(std::string_view text)
 std::string terminal_offence(std::string_view text)
 {
     iconv_t const to_utf32 = ::iconv_open("UTF-32LE", "UTF-8");
-    if (to_utf32 == reinterpret_cast<iconv_t>(-1)) {
+    if (to_utf32 == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
         return "iconv cannot decode UTF-8";
     }
     std::string in(text);

@@ -230,7 +230,7 @@ std::string start_from_shell(terminal& term, std::string const& answer, int& pid
     EXPECT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "$"; }));
     term.type("stty -g > before");
     term.press("Enter");
-    std::string const before = term.wait_for_file("before");
+    std::string before = term.wait_for_file("before");
     term.type(program_path(program));
     term.press("Enter");
     pid = start(term, answer);
