@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frame/catalogue.hpp"
+#include "frame/message.hpp"
 #include "frame/output.hpp"
 #include "frame/platform.hpp"
 
@@ -21,10 +22,6 @@ namespace frame::detail {
 
 namespace {
 
-// The name in messages and the usage line: the one the program was started
-// under, as in every message of the frame.
-std::string invoked_as() { return std::string(platform::program_name()); }
-
 // The arguments, argv[1] on.
 std::span<char* const> arguments_of(invocation const& given)
 {
@@ -34,15 +31,6 @@ std::span<char* const> arguments_of(invocation const& given)
     return {};
 }
 
-void tell(std::string const& text)
-{
-    try {
-        platform::write_all(platform::standard_error, text.data(), text.size());
-    } catch (output_error const&) {
-        // Nowhere left to tell it; the exit status still does.
-    }
-}
-
 }  // namespace
 
 int write_out(std::string const& text)
@@ -50,7 +38,7 @@ int write_out(std::string const& text)
     try {
         platform::write_all(platform::standard_output, text.data(), text.size());
     } catch (output_error const& error) {
-        tell(invoked_as() + ": write error: " + error.what() + "\n");
+        complain(std::string("write error: ") + error.what());
         return 1;
     }
     return 0;
@@ -58,43 +46,10 @@ int write_out(std::string const& text)
 
 namespace {
 
-int usage_error(std::string const& what)
-{
-    std::string const name = invoked_as();
-    tell(name + ": " + what + "\nTry '" + name + " --help' for more information.\n");
-    return 2;
-}
-
-// An argument as a message quotes it: between single quotes, with quotes,
-// backslashes and control characters escaped, so that the message stays one
-// line whatever the argument holds.
-std::string quoted(std::string_view text)
-{
-    std::string out = "'";
-    for (char const c : text) {
-        auto const code = static_cast<unsigned char>(c);
-        if (c == '\'' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (code < 0x20 || code == 0x7f) {
-            out += '\\';
-            out += static_cast<char>('0' + (code >> 6));
-            out += static_cast<char>('0' + ((code >> 3) & 7));
-            out += static_cast<char>('0' + (code & 7));
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
 std::string help_text(kind k, std::string_view own_name)
 {
-    std::string const name = invoked_as();
+    // The name it was started under, as in every message of the frame.
+    std::string const name = shown_name();
     std::string text = "Usage: " + name + (k == kind::asks_rows ? " [ROWS]\n" : "\n");
     text += "  or:  " + name + " OPTION\n";
     if (k == kind::list) {
@@ -113,7 +68,9 @@ std::string help_text(kind k, std::string_view own_name)
             "With ROWS: draw the figure for ROWS rows and end; no clear, no prompt, no\n"
             "read, no key wait. ROWS is a whole number from -32768 to 32767, with an\n"
             "optional sign; 0 or less draws no rows.\n"
-            "Through a file or a pipe nothing is cleared and the figure is plain text.\n";
+            "Through a file or a pipe nothing is cleared and the figure's character codes\n"
+            "are written as raw bytes: the letter figures of many rows write control codes\n"
+            "(0-31, 127, 128-159) among their letters.\n";
         break;
     case kind::fixed_figure:
         text +=
@@ -196,7 +153,10 @@ std::optional<int> read_options(invocation const& given, kind k, operands& found
             continue;
         }
         if (!arg.starts_with("--")) {
-            return usage_error("invalid option -- " + quoted(arg.substr(1, 1)));
+            // The option character whole: one byte, or one UTF-8 character.
+            std::string_view const letters = arg.substr(1);
+            return usage_error("invalid option -- " +
+                               quoted(letters.substr(0, first_character_size(letters))));
         }
         std::string_view name = arg.substr(2);
         std::size_t const equals = name.find('=');
@@ -258,6 +218,7 @@ request ended(int status) { return {request::action::end, 0, status}; }
 request read_command_line(invocation const& given, kind k)
 {
     platform::take_program_name(given.argc > 0 && given.argv != nullptr ? given.argv[0] : nullptr);
+    name_program(given.built_as, platform::program_name());
     operands found;
     if (auto const status = read_options(given, k, found)) {
         return ended(*status);

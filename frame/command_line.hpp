@@ -23,7 +23,10 @@
 //   <program>: <what is wrong>
 //   Try '<program> --help' for more information.
 //
-// and ends with status 2.
+// and ends with status 2. The name, and an operand the message repeats, are
+// shown as message.hpp says: nothing in them reaches the terminal as a
+// control character. An invalid short option is shown whole, one byte or
+// one UTF-8 character.
 //
 // Each program's main hands the frame its argc and argv (frame.hpp).
 #pragma once

@@ -4,6 +4,7 @@
 #include "frame/command_line.hpp"
 #include "frame/input.hpp"
 #include "frame/keyboard.hpp"
+#include "frame/message.hpp"
 #include "frame/platform.hpp"
 #include "frame/program.hpp"
 
@@ -16,26 +17,17 @@ using platform::standard_error;
 using platform::standard_input;
 using platform::standard_output;
 
-// One line on standard error: "program: message". `shown_on` is the console
-// of the terminal standard error shares, if any: when its cursor is not at
-// the start of a line (an unfinished figure row, or the prompt and an answer
-// ended without Enter), the message starts on a line of its own, and its
-// lines end the way that terminal's lines do.
-void complain(terminal_console const* shown_on, std::string_view message)
+// One line on standard error: "program: message" (message.hpp). `shown_on`
+// is the console of the terminal standard error shares, if any: when its
+// cursor is not at the start of a line (an unfinished figure row, or the
+// prompt and an answer ended without Enter), the message starts on a line of
+// its own, and its lines end the way that terminal's lines do.
+void complain_on(terminal_console const* shown_on, std::string_view message)
 {
-    std::string_view const line_end = shown_on != nullptr ? shown_on->line_end() : "\n";
-    std::string line;
-    if (shown_on != nullptr && shown_on->column() != 0) {
-        line += line_end;
-    }
-    line += platform::program_name();
-    line += ": ";
-    line += message;
-    line += line_end;
-    try {
-        platform::write_all(standard_error, line.data(), line.size());
-    } catch (output_error const&) {
-        // Nowhere left to tell it; the exit status still does.
+    if (shown_on != nullptr) {
+        complain(message, shown_on->line_end(), shown_on->column() != 0);
+    } else {
+        complain(message);
     }
 }
 
@@ -103,7 +95,7 @@ int draw_given(program const& it, int n)
         it.draw(it.figure, out.where(), n);
         out.finish();
     } catch (output_error const& error) {
-        complain(out.screen(), std::string("write error: ") + error.what());
+        complain_on(out.screen(), std::string("write error: ") + error.what());
         return 1;
     }
     return 0;
@@ -168,7 +160,7 @@ int run_frame(program const& it)
             } else {
                 drawn = false;
                 status = 1;
-                complain(error_shown_on, "no row count was entered");
+                complain_on(error_shown_on, "no row count was entered");
             }
         }
         if (drawn) {
@@ -179,7 +171,7 @@ int run_frame(program const& it)
         out.finish();
     } catch (output_error const& error) {
         keys.restore();
-        complain(error_shown_on, std::string("write error: ") + error.what());
+        complain_on(error_shown_on, std::string("write error: ") + error.what());
         status = 1;
     }
     return status;

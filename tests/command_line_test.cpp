@@ -1,14 +1,22 @@
 // The command line of every program: --help and --version, the row count as
 // an operand (the figure alone, exactly as the piped run draws it after its
-// prompt), the usage errors, the list that `figures` writes against the
-// programs the build makes, and a row count given on a real terminal.
+// prompt), the usage errors, hostile names and operands in the messages, the
+// list that `figures` writes against the programs the build makes, and a row
+// count given on a real terminal.
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "figure_table.hpp"
@@ -277,6 +285,15 @@ TEST(CommandLine, UsageErrorsEndWithStatusTwo)
         {"number_rhombus", {"--vers=x"}, "option '--version' doesn't allow an argument"},
         {"number_rhombus", {"-h"}, "invalid option -- 'h'"},
         {"number_rhombus", {"-x5"}, "invalid option -- 'x'"},
+        // The option character whole: a UTF-8 character, or one byte.
+        {"number_rhombus", {"-\xc2\x9b"}, R"(invalid option -- '\302\233')"},
+        {"number_rhombus", {"-éx"}, "invalid option -- 'é'"},
+        {"number_rhombus", {"-\xe2\x82"}, R"(invalid option -- '\342')"},
+        {"number_rhombus",
+         {"\xc2\x9b"
+          "31m"},
+         R"(invalid row count: '\302\23331m')"},
+        {"number_rhombus", {"--\x9b\xff"}, R"(unrecognized option '--\233\377')"},
         {"starred_wedge", {"5"}, "extra operand '5'"},
         {"starred_wedge", {"--", "-3"}, "extra operand '-3'"},
         {"starred_wedge", {"0"}, "extra operand '0'"},
@@ -314,6 +331,168 @@ TEST(CommandLine, OnlyTheInteractiveRunReadsStandardInput)
     auto const result = run_with(
         "/bin/sh", {"-c", R"("$0" >/dev/null 2>&1; cat)", program_path("number_pyramid")}, input);
     EXPECT_EQ(result.out, "");
+}
+
+// The text with every byte outside printable ASCII as \xNN, for a test's
+// report, which may go to a terminal.
+std::string visible(std::string_view text)
+{
+    std::string shown;
+    for (char const c : text) {
+        auto const byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            constexpr char const* hex = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += hex[byte >> 4U];
+            shown += hex[byte & 15U];
+        }
+    }
+    return shown;
+}
+
+// What in `text` a terminal could take for anything but characters to show,
+// or "" when nothing: the text must be valid UTF-8 (so no byte from 0x80 to
+// 0x9F stands alone), and hold no Esc nor any other C0 control but the line
+// feed, no DEL, and no C1 control as a character (C2 80 to C2 9F). The
+// decoding is iconv's, not the frame's.
+std::string terminal_offence(std::string_view text)
+{
+    iconv_t const to_utf32 = ::iconv_open("UTF-32LE", "UTF-8");
+    if (to_utf32 == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+        return "iconv cannot decode UTF-8";
+    }
+    std::string in(text);
+    std::vector<char32_t> codes(in.size() + 1);
+    char* from = in.data();
+    std::size_t from_left = in.size();
+    auto* to = reinterpret_cast<char*>(codes.data());
+    std::size_t to_left = codes.size() * sizeof(char32_t);
+    std::size_t const converted = ::iconv(to_utf32, &from, &from_left, &to, &to_left);
+    ::iconv_close(to_utf32);
+    if (converted == static_cast<std::size_t>(-1)) {
+        return "not valid UTF-8 from byte " + std::to_string(in.size() - from_left);
+    }
+    codes.resize(codes.size() - to_left / sizeof(char32_t));
+    for (char32_t const code : codes) {
+        if ((code < 0x20 && code != '\n') || (code >= 0x7F && code < 0xA0)) {
+            return "the control character " + std::to_string(code);
+        }
+    }
+    return "";
+}
+
+TEST(CommandLine, HostileNamesAndOperandsCannotDriveTheTerminal)
+{
+    // The program started under each name, through a symbolic link of that
+    // name and through an exec with argv[0] set to it; an empty name and no
+    // argv at all (argc = 0) only through the exec. `shown` is the name as
+    // the messages show it; "" for the name the program was built under.
+    struct name_case {
+        std::optional<std::string> name;
+        std::string shown;
+    };
+    std::vector<name_case> const names = {
+        {"x\x1b]2;PWNED\x07\x1b[41m", R"(x\033]2;PWNED\007\033[41m)"},
+        {"\xc2\x9b"
+         "31m\xc2\x9d",
+         R"(\302\23331m\302\235)"},
+        {"\x9b"
+         "31m\x1b[2J",
+         R"(\23331m\033[2J)"},
+        {"a\nb\tc\x7f\x01", R"(a\nb\tc\177\001)"},
+        {"\xff\xe2\x82", R"(\377\342\202)"},
+        {"Привет", "Привет"},
+        {"", ""},
+        {std::nullopt, ""},
+    };
+    // Each run: the program, its arguments, its input and where its output
+    // goes; every message and --help show the name, and the usage errors an
+    // operand too.
+    struct run_case {
+        std::string program;
+        arguments args;
+        std::string input;
+        std::string output_file;
+    };
+    std::vector<run_case> const runs = {
+        {"star_rhombus", {"--bogus\x1b[2J"}, "", ""},
+        {"star_rhombus", {"-\xc2\x9b"}, "", ""},
+        {"star_rhombus", {"-\x9b"}, "", ""},
+        {"star_rhombus", {"-\x1b[41m"}, "", ""},
+        {"star_rhombus",
+         {"\xc2\x9b"
+          "31m"},
+         "",
+         ""},
+        {"star_rhombus", {"\x1b]2;PWNED\x07"}, "", ""},
+        {"star_rhombus", {"3", "\xff\x1b\x7f\xe2\x82\xc2\x80"}, "", ""},
+        {"star_rhombus", {"--help"}, "", ""},
+        {"star_rhombus", {"--help"}, "", "/dev/full"},
+        {"star_rhombus", {"3"}, "", "/dev/full"},
+        {"star_rhombus", {}, "no number\n", ""},
+        {"starred_wedge", {"\x1b[41m"}, "", ""},
+        {"starred_wedge", {}, "", "/dev/full"},
+        {"figures", {"\xc2\x9b"}, "", ""},
+        {"figures", {"--help"}, "", ""},
+        {"figures", {}, "", "/dev/full"},
+    };
+    char links_pattern[] = "/tmp/figures-names-XXXXXX";
+    ASSERT_NE(::mkdtemp(links_pattern), nullptr);
+    std::filesystem::path const links = links_pattern;
+    for (auto const& n : names) {
+        for (bool const through_link : {true, false}) {
+            if (through_link && (!n.name || n.name->empty())) {
+                continue;
+            }
+            for (auto const& r : runs) {
+                if (!n.name && !r.args.empty()) {
+                    continue;  // without argv there are no arguments either
+                }
+                std::string const shown = n.shown.empty() ? r.program : n.shown;
+                std::string const where =
+                    visible(shown) + (through_link ? " (a link to " : " (argv[0] of ") + r.program +
+                    ") " + visible(r.args.empty() ? "" : r.args.back());
+                run_options options;
+                options.arguments = r.args;
+                options.input = r.input;
+                options.output_file = r.output_file;
+                options.timeout_seconds = 60;
+                std::string path = program_path(r.program);
+                if (through_link) {
+                    std::filesystem::path const link = links / (r.program + "-" + *n.name);
+                    if (!std::filesystem::is_symlink(link)) {
+                        std::filesystem::create_symlink(path, link);
+                    }
+                    path = link;
+                } else if (n.name) {
+                    options.name = *n.name;
+                } else {
+                    options.no_argv = true;
+                }
+                auto const result = testing_support::run_program(path, options);
+                EXPECT_EQ(terminal_offence(result.err), "") << where << "\n" << visible(result.err);
+                EXPECT_EQ(terminal_offence(result.out), "") << where;
+                std::string const link_prefix = through_link ? r.program + "-" : "";
+                std::string const name_shown = link_prefix + shown;
+                EXPECT_FALSE(result.out.empty() && result.err.empty()) << where;
+                std::istringstream lines(result.err);
+                for (std::string line; std::getline(lines, line);) {
+                    EXPECT_TRUE(line.starts_with(name_shown + ": ") ||
+                                line == "Try '" + name_shown + " --help' for more information.")
+                        << where << "\n"
+                        << visible(line);
+                }
+                if (r.args == arguments{"--help"} && r.output_file.empty()) {
+                    std::string const usage =
+                        "Usage: " + name_shown + (asks_rows(r.program) ? " [ROWS]\n" : "\n");
+                    EXPECT_TRUE(result.out.starts_with(usage)) << where;
+                }
+            }
+        }
+    }
+    std::filesystem::remove_all(links);
 }
 
 TEST(Figures, ListsEveryFigureTheBuildMakesInTheGallerysOrder)

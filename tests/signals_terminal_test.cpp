@@ -1,7 +1,7 @@
 // Every way out and every way back on a real terminal (tmux): the signals
 // that end a program, a stop from outside, a suspended drawing sent to the
-// background, an answer that fills whole read buffers and ends with Ctrl-D,
-// and a mouse click at the key wait. The program runs under /bin/sh, which
+// background, a burst of stops, an answer that fills whole read buffers and
+// ends with Ctrl-D, and a mouse click at the key wait. The program runs under /bin/sh, which
 // (unlike an interactive bash) leaves the terminal's settings as the program
 // left them, and which reports a program that a signal ended.
 #include <gtest/gtest.h>
@@ -216,22 +216,63 @@ TEST(SignalsTerminal, StoppedAndContinuedFromOutsideTheWaitIsRawAgain)
     end_with_key(term, "k");
 }
 
-TEST(SignalsTerminal, SuspendedWhileDrawingThenSentToTheBackgroundItKeepsDrawing)
+// An interactive /bin/sh with job control, in its scratch directory.
+testing_support::launch job_control_shell()
 {
-    // An interactive /bin/sh with job control: Ctrl-Z, `bg`, then `fg`.
     std::vector<std::string> shell_environment = environment;
     shell_environment.emplace_back("PS1=$ ");
-    terminal term(testing_support::launch{.program = "/bin/sh",
-                                          .arguments = {"-i"},
-                                          .environment = shell_environment,
-                                          .first = "cd {dir} && unset ENV"});
-    ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "$"; }));
+    return {.program = "/bin/sh",
+            .arguments = {"-i"},
+            .environment = shell_environment,
+            .first = "cd {dir} && unset ENV"};
+}
+
+// Once the shell's prompt shows: the user's settings as `stty -g` gives them,
+// then the program started from the shell with the answer typed. Returns the
+// settings; `pid` is the program's.
+std::string start_from_shell(terminal& term, std::string const& answer, int& pid)
+{
+    EXPECT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "$"; }));
     term.type("stty -g > before");
     term.press("Enter");
-    std::string const before = term.wait_for_file("before");
+    std::string before = term.wait_for_file("before");
     term.type(program_path(program));
     term.press("Enter");
-    int const pid = start(term, "3000");
+    pid = start(term, answer);
+    return before;
+}
+
+// The key typed at the key wait ends the program, at once or once the
+// drawing is done: status 0, and the user's settings as they were.
+void end_from_shell(terminal& term, int pid, std::string const& before)
+{
+    term.press("x");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            char const state = process_state(pid);
+            return state == '\0' || state == 'Z';
+        },
+        120s))
+        << "the program never ended";
+    term.type("echo $? > status; stty -g > after");
+    term.press("Enter");
+    EXPECT_EQ(trimmed(term.wait_for_file("status")), "0");
+    EXPECT_EQ(term.wait_for_file("after"), before);
+}
+
+// The program's mode is on the terminal: no echo and no line editing.
+bool program_mode(terminal& term)
+{
+    std::string const now = term.settings();
+    return now.find("-icanon") != std::string::npos && now.find("-echo ") != std::string::npos;
+}
+
+TEST(SignalsTerminal, SuspendedWhileDrawingThenSentToTheBackgroundItKeepsDrawing)
+{
+    // Ctrl-Z, `bg`, then `fg`.
+    terminal term(job_control_shell());
+    int pid = 0;
+    std::string const before = start_from_shell(term, "3000", pid);
     wait_for_drawing(pid);
 
     term.press("C-z");
@@ -251,22 +292,61 @@ TEST(SignalsTerminal, SuspendedWhileDrawingThenSentToTheBackgroundItKeepsDrawing
     // ends the wait when the drawing is done.
     term.type("fg");
     term.press("Enter");
-    EXPECT_TRUE(wait_until([&] {
-        std::string const now = term.settings();
-        return now.find("-icanon") != std::string::npos && now.find("-echo ") != std::string::npos;
-    })) << term.settings();
-    term.press("x");
-    ASSERT_TRUE(wait_until(
-        [&] {
-            char const state = process_state(pid);
-            return state == '\0' || state == 'Z';
-        },
-        120s))
-        << "the program never ended";
-    term.type("echo $? > status; stty -g > after");
-    term.press("Enter");
-    EXPECT_EQ(trimmed(term.wait_for_file("status")), "0");
-    EXPECT_EQ(term.wait_for_file("after"), before);
+    EXPECT_TRUE(wait_until([&] { return program_mode(term); })) << term.settings();
+    end_from_shell(term, pid, before);
+}
+
+// 100 SIGTSTP sent at once, then one more after each look at the program's
+// state until it has stopped, so that some arrive while the handler of the
+// first one runs, whenever that is scheduled.
+void send_stop_burst(int pid)
+{
+    constexpr int at_most = 100000;
+    for (int sent = 0; sent < 100 || (sent < at_most && process_state(pid) != 'T'); ++sent) {
+        ::kill(pid, SIGTSTP);
+    }
+}
+
+TEST(SignalsTerminal, ABurstOfStopsStopsTheProgramOnceAndOneFgContinuesIt)
+{
+    // At the key wait and while drawing: the job stops with the user's
+    // settings back, and one `fg` takes it up again in its mode; the stops
+    // that arrived with the first must not stop it a second time. Whether
+    // any arrives during the first one's handler depends on the scheduler,
+    // so each run takes five bursts, each followed by one `fg`.
+    for (bool const drawing : {false, true}) {
+        terminal term(job_control_shell());
+        int pid = 0;
+        std::string const before = start_from_shell(term, drawing ? "3000" : "2", pid);
+        if (drawing) {
+            wait_for_drawing(pid);
+        } else {
+            wait_for_key_wait(term, pid);
+        }
+        for (int burst = 1; burst <= 5; ++burst) {
+            std::string const where = std::string(drawing ? "while drawing" : "at the key wait") +
+                                      ", burst " + std::to_string(burst);
+            send_stop_burst(pid);
+            ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'T'; })) << where;
+            EXPECT_EQ(settings(term), before) << where << ": stopped with the program's mode on";
+
+            term.type("fg");
+            term.press("Enter");
+            if (drawing) {
+                long long const at_fg = written(pid);
+                ASSERT_TRUE(wait_until([&] {
+                    return written(pid) > at_fg + 256 * 1024LL && process_state(pid) != 'T';
+                })) << where
+                    << ": not drawing after fg, state " << process_state(pid);
+                EXPECT_TRUE(wait_until([&] { return program_mode(term); })) << where << "\n"
+                                                                            << term.settings();
+            } else {
+                ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); }))
+                    << where << ": not back in the key wait after fg, state " << process_state(pid);
+            }
+        }
+        end_from_shell(term, pid, before);
+    }
 }
 
 TEST(SignalsTerminal, AnAnswerOfWholeBuffersEndedWithCtrlDIsDrawnAtOnce)

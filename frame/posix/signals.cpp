@@ -123,7 +123,12 @@ void for_each_handled_signal(Visit visit)
 // program file need not carry.
 struct sigaction actions_found[highest_signal + 1];
 
-// Sets the signal's default action and sends it to the program.
+// Sets the signal's default action and lets it take its course, once. The
+// handler runs with the signal blocked, so the raised signal waits, joined
+// by any of the same number that arrived meanwhile (a burst of them is one
+// pending signal), until it is unblocked: then it is delivered once. Raised
+// after the unblock instead, it would stop the program a second time after
+// the first continue, when the burst's pending one was what stopped it.
 void take_default_action(int signal_number)
 {
     struct sigaction default_action {};
@@ -133,8 +138,8 @@ void take_default_action(int signal_number)
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, signal_number);
-    ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
     ::raise(signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
 }
 
 // The way out. A handler that was there before the keyboard's (a sanitizer's

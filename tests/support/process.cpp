@@ -50,9 +50,12 @@ run_result run_program(std::string_view program, run_options const& options)
 {
     std::string const path =
         program.starts_with('/') ? std::string(program) : program_path(program);
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (auto const& argument : options.arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    std::vector<char*> argv;
+    if (!options.no_argv) {
+        argv.push_back(const_cast<char*>(options.name ? options.name->c_str() : path.c_str()));
+        for (auto const& argument : options.arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
     }
     argv.push_back(nullptr);
     int in_pipe[2];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ struct run_result {
 struct run_options {
     // The program's arguments (argv[1] on).
     std::vector<std::string> arguments;
+    // argv[0], when set; otherwise the program's path.
+    std::optional<std::string> name;
+    // Start the program with no argv at all (argc = 0), whatever the two
+    // above say. (Linux since 5.18 hands such a program an argv[0] of "".)
+    bool no_argv = false;
     // Standard input: this text through a pipe (closed after it) ...
     std::string input;
     // ... or, when set, this file instead (e.g. "/dev/null").
