@@ -109,12 +109,22 @@ void terminal_console::room(std::size_t bytes)
     }
 }
 
+// The line feeds of one item ("\n\n", or a prompt that starts and ends with
+// one) go out in one write, after the last of them, as stdio's line
+// buffering writes them; the text after the last one waits.
 void terminal_console::put_text(std::string_view text)
 {
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-        put_columns(text.data(), end);
-        newline();
-        text.remove_prefix(end + 1);
+    std::size_t const last = text.rfind('\n');
+    if (last != std::string_view::npos) {
+        std::string_view lines = text.substr(0, last + 1);
+        for (std::size_t end = lines.find('\n'); end != std::string_view::npos;
+             end = lines.find('\n')) {
+            put_columns(lines.data(), end);
+            next_line();
+            lines.remove_prefix(end + 1);
+        }
+        flush();
+        text.remove_prefix(last + 1);
     }
     put_columns(text.data(), text.size());
 }
@@ -187,11 +197,11 @@ void terminal_console::put_indent(int width, unsigned char item)
 void terminal_console::advance()
 {
     if (++column_ == screen_columns) {
-        newline();
+        next_line();
     }
 }
 
-void terminal_console::newline()
+void terminal_console::next_line()
 {
     room(2);
     if (!setup_.adds_cr) {
@@ -199,6 +209,11 @@ void terminal_console::newline()
     }
     buffer_[used_++] = '\n';
     column_ = 0;
+}
+
+void terminal_console::newline()
+{
+    next_line();
     flush();
 }
 
@@ -206,7 +221,8 @@ void terminal_console::put_byte(char byte) { put_columns(&byte, 1); }
 
 // A run of `count` columns, stored by `store(at, part, done)` in the pieces
 // that fit the line (`done` columns of the run before this piece): a piece
-// that reaches column 80 ends the line there, as the screen does.
+// that reaches column 80 moves the cursor to the next line there, as the
+// screen does.
 template <class Store>
 void terminal_console::put_run(std::size_t count, Store const& store)
 {
@@ -220,7 +236,7 @@ void terminal_console::put_run(std::size_t count, Store const& store)
         done += part;
         column_ += static_cast<int>(part);
         if (column_ == screen_columns) {
-            newline();
+            next_line();
         }
     }
 }
