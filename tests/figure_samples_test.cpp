@@ -134,7 +134,9 @@ std::string every_figure(int rows, bool on_screen = false)
             all += "\n";
         }
         std::string const figure = drawn_by(program, rows);
-        all += program + "\n" + figure;
+        all += program;
+        all += "\n";
+        all += figure;
         std::size_t const last_row = figure.size() - (figure.rfind('\n') + 1);
         if (!figure.empty() && figure.back() != '\n' && !(on_screen && last_row % 80 == 0)) {
             all += "\n";
@@ -257,8 +259,9 @@ TEST(FiguresDraw, RunsTheProgramsBesideItsOwnFile)
         "figures: " + dir_quoted + "number_hourglass': exited with status 3\n";
     for (std::string const& program : listed_programs()) {
         if (program != "number_rhombus" && program != "number_hourglass") {
-            expected_errors +=
-                "figures: " + dir_quoted + program + "': cannot run: No such file or directory\n";
+            expected_errors += "figures: " + dir_quoted;
+            expected_errors += program;
+            expected_errors += "': cannot run: No such file or directory\n";
         }
     }
     EXPECT_EQ(result.err, expected_errors);

@@ -116,7 +116,8 @@ std::string run_collecting(char const* path, char* const* argv, output_taker tak
     }
 
     child running(pid, ends[0]);
-    std::vector<char> buffer(64 * 1024);
+    constexpr std::size_t piece = std::size_t{64} * 1024;
+    std::vector<char> buffer(piece);
     for (;;) {
         long const got = read_some(running.output(), buffer.data(), buffer.size());
         if (got <= 0) {
