@@ -32,7 +32,7 @@ constexpr figure_program programs[] = {
     {"countdown_rows", "0, 1, 2, ... in rows of 1 to n cells, each row counting down"},
     {"binary_wedge", "rows of 1 to n cells of 0 and 1, under a heading"},
     {"binary_stack", "rows of n down to 1 cells, 1 and 0 in turn, under a heading"},
-    {"starred_wedge", "a fixed five-row triangle of numbers bordered with asterisks"},
+    {"starred_wedge", "a fixed five-row triangle of numbers bordered with asterisks", false},
 };
 
 }  // namespace

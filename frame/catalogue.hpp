@@ -1,7 +1,8 @@
 // The figure programs and what each one draws: one line per program, in the
 // order of the README's gallery. `figures` lists them, each program's --help
-// shows its own, and the manual page's table repeats them (its test compares
-// the two).
+// shows its own, the build writes each into the NAME line of the program's
+// own short manual page (tools/man_pages.cpp), and the table of figures(6)
+// repeats them (its test compares the two).
 #pragma once
 
 #include <span>
@@ -15,6 +16,9 @@ struct figure_program {
     // count); short enough that the name and the summary fit on one line of
     // 80 columns.
     std::string_view summary;
+    // Whether it asks for a row count (and so takes ROWS); only the fixed
+    // figure does not.
+    bool asks_rows = true;
 };
 
 // Every figure program, in the gallery's order.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frame/catalogue.hpp"
+#include "frame/console.hpp"
 #include "frame/message.hpp"
 #include "frame/output.hpp"
 #include "frame/platform.hpp"
@@ -46,11 +47,35 @@ int write_out(std::string const& text)
 
 namespace {
 
-std::string help_text(kind k, std::string_view own_name)
+// The bytes as the 80-column screen shows them, as lines of text.
+std::string screen_lines(std::string_view bytes)
+{
+    constexpr int columns = terminal_console::screen_columns;
+    std::string lines;
+    int column = 0;
+    for (char const c : bytes) {
+        lines += c;
+        if (c == '\n') {
+            column = 0;
+        } else if (++column == columns) {
+            lines += '\n';
+            column = 0;
+        }
+    }
+    if (column != 0) {
+        lines += '\n';
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string help_text(kind k, std::string_view own_name, std::string_view sample)
 {
     // The name it was started under, as in every message of the frame.
     std::string const name = shown_name();
-    std::string text = "Usage: " + name + (k == kind::asks_rows ? " [ROWS]\n" : "\n");
+    std::string text = "Usage: " + name;
+    text += k == kind::asks_rows ? " [ROWS]\n" : k == kind::list ? " [--draw=ROWS]\n" : "\n";
     text += "  or:  " + name + " OPTION\n";
     if (k == kind::list) {
         text += "List the figure programs, one a line, each with what it draws.\n";
@@ -58,6 +83,13 @@ std::string help_text(kind k, std::string_view own_name)
         text += "Draw ";
         text += summary;
         text += ".\n";
+    }
+    if (!sample.empty()) {
+        text += k == kind::asks_rows
+                    ? "\nIts prompt, answered with " + std::to_string(help_sample_rows) +
+                          ", and its figure:\n\n"
+                    : std::string("\nIts figure:\n\n");
+        text += screen_lines(sample);
     }
     text += '\n';
     switch (k) {
@@ -78,14 +110,23 @@ std::string help_text(kind k, std::string_view own_name)
             "operand and reads no row count.\n"
             "Through a file or a pipe nothing is cleared and the figure is plain text.\n";
         break;
-    case kind::list: text += "Run a program by its name to draw its figure.\n"; break;
+    case kind::list:
+        text +=
+            "Run a program by its name to draw its figure.\n"
+            "With --draw=ROWS: draw every figure for ROWS rows instead, one after\n"
+            "another, each under its name, in the list's order; starred_wedge draws its\n"
+            "five rows. Each is drawn by its program, run from the directory of this\n"
+            "program's own file. Nothing is cleared or read, and no key is awaited.\n";
+        break;
     }
-    text +=
-        "\n"
-        "      --help     display this help and exit\n"
-        "      --version  output version information and exit\n"
-        "\n"
-        "Exit status:\n";
+    text += k == kind::list ? "\n"
+                              "      --draw=ROWS  draw every figure for ROWS rows\n"
+                              "      --help       display this help and exit\n"
+                              "      --version    output version information and exit\n"
+                            : "\n"
+                              "      --help     display this help and exit\n"
+                              "      --version  output version information and exit\n";
+    text += "\nExit status:\n";
     switch (k) {
     case kind::asks_rows:
         text +=
@@ -99,14 +140,16 @@ std::string help_text(kind k, std::string_view own_name)
         break;
     case kind::list:
         text +=
-            " 0  the list was written\n"
-            " 1  standard output could not be written\n";
+            " 0  the list, or every figure, was written\n"
+            " 1  standard output could not be written, or a program could not draw\n";
         break;
     }
     text += " 2  the command line was wrong\n\nFull documentation: man ";
     text += own_name;
     return text + "\n";
 }
+
+namespace {
 
 std::string version_text(std::string_view own_name)
 {
@@ -134,49 +177,6 @@ struct operands {
 bool is_option(std::string_view argument)
 {
     return argument.size() >= 2 && argument[0] == '-' && (argument[1] < '0' || argument[1] > '9');
-}
-
-// Goes through the options in order. --help and --version write their text
-// and end the run, and so does the first option that is not one of them.
-// Returns the exit status when the run ends here.
-std::optional<int> read_options(invocation const& given, kind k, operands& found)
-{
-    bool options_ended = false;
-    for (char const* const argument : arguments_of(given)) {
-        std::string_view const arg(argument);
-        if (options_ended || !is_option(arg)) {
-            found.add(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (!arg.starts_with("--")) {
-            // The option character whole: one byte, or one UTF-8 character.
-            std::string_view const letters = arg.substr(1);
-            return usage_error("invalid option -- " +
-                               quoted(letters.substr(0, first_character_size(letters))));
-        }
-        std::string_view name = arg.substr(2);
-        std::size_t const equals = name.find('=');
-        name = name.substr(0, equals);
-        std::string_view option;
-        for (std::string_view const known : {"help", "version"}) {
-            if (!name.empty() && known.starts_with(name)) {
-                option = known;
-            }
-        }
-        if (option.empty()) {
-            return usage_error("unrecognized option " + quoted(arg));
-        }
-        if (equals != std::string_view::npos) {
-            return usage_error("option '--" + std::string(option) + "' doesn't allow an argument");
-        }
-        return write_out(option == "help" ? help_text(k, given.built_as)
-                                          : version_text(given.built_as));
-    }
-    return std::nullopt;
 }
 
 // ROWS: an optional sign and decimal digits, from -32768 to 32767.
@@ -213,6 +213,86 @@ rows_check parse_rows(std::string_view text, int& rows)
 
 request ended(int status) { return {request::action::end, 0, status}; }
 
+// ROWS given as `text`, as the operand or as --draw's argument: false after
+// the usage error when it is not such a number.
+bool take_rows(std::string_view text, int& rows)
+{
+    switch (parse_rows(text, rows)) {
+    case rows_check::number: return true;
+    case rows_check::not_a_number: usage_error("invalid row count: " + quoted(text)); break;
+    case rows_check::out_of_range:
+        usage_error("row count out of range (-32768 to 32767): " + quoted(text));
+        break;
+    }
+    return false;
+}
+
+// Goes through the options in order. --help, --version and the first option
+// that is not one of them end the reading: the request says what then
+// happens. --draw=ROWS (the list's only) leaves its row count in
+// `draw_rows`, the last one given counting.
+std::optional<request> read_options(invocation const& given, kind k, operands& found,
+                                    std::optional<int>& draw_rows)
+{
+    bool options_ended = false;
+    std::span<char* const> const arguments = arguments_of(given);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view const arg(arguments[i]);
+        if (options_ended || !is_option(arg)) {
+            found.add(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (!arg.starts_with("--")) {
+            // The option character whole: one byte, or one UTF-8 character.
+            std::string_view const letters = arg.substr(1);
+            return ended(usage_error("invalid option -- " +
+                                     quoted(letters.substr(0, first_character_size(letters)))));
+        }
+        std::string_view name = arg.substr(2);
+        std::size_t const equals = name.find('=');
+        name = name.substr(0, equals);
+        std::string_view option;
+        for (std::string_view const known : {"help", "version", "draw"}) {
+            if (!name.empty() && known.starts_with(name) && (known != "draw" || k == kind::list)) {
+                option = known;
+            }
+        }
+        if (option.empty()) {
+            return ended(usage_error("unrecognized option " + quoted(arg)));
+        }
+        if (option == "draw") {
+            // Its argument follows "=", or is the next argument, whatever it is.
+            std::string_view value;
+            if (equals != std::string_view::npos) {
+                value = arg.substr(2 + equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return ended(usage_error("option '--draw' requires an argument"));
+            }
+            int rows = 0;
+            if (!take_rows(value, rows)) {
+                return ended(2);
+            }
+            draw_rows = rows;
+            continue;
+        }
+        if (equals != std::string_view::npos) {
+            return ended(
+                usage_error("option '--" + std::string(option) + "' doesn't allow an argument"));
+        }
+        if (option == "help") {
+            return request{request::action::help, 0, 0};
+        }
+        return ended(write_out(version_text(given.built_as)));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 request read_command_line(invocation const& given, kind k)
@@ -220,28 +300,27 @@ request read_command_line(invocation const& given, kind k)
     platform::take_program_name(given.argc > 0 && given.argv != nullptr ? given.argv[0] : nullptr);
     name_program(given.built_as, platform::program_name());
     operands found;
-    if (auto const status = read_options(given, k, found)) {
-        return ended(*status);
+    std::optional<int> draw_rows;
+    if (auto const asked = read_options(given, k, found, draw_rows)) {
+        return *asked;
     }
-    if (found.count == 0) {
-        return {};
-    }
-    if (k != kind::asks_rows) {
+    if (found.count > 0 && k != kind::asks_rows) {
         return ended(usage_error("extra operand " + quoted(found.first)));
     }
     if (found.count > 1) {
         return ended(usage_error("extra operand " + quoted(found.second)));
     }
-    int rows = 0;
-    switch (parse_rows(found.first, rows)) {
-    case rows_check::number: return {request::action::draw, rows, 0};
-    case rows_check::not_a_number:
-        return ended(usage_error("invalid row count: " + quoted(found.first)));
-    case rows_check::out_of_range:
-        return ended(
-            usage_error("row count out of range (-32768 to 32767): " + quoted(found.first)));
+    if (draw_rows) {
+        return {request::action::draw, *draw_rows, 0};
     }
-    return ended(2);
+    if (found.count == 0) {
+        return {};
+    }
+    int rows = 0;
+    if (!take_rows(found.first, rows)) {
+        return ended(2);
+    }
+    return {request::action::draw, rows, 0};
 }
 
 }  // namespace frame::detail

@@ -1,8 +1,8 @@
 // The command line of every program, in the GNU conventions:
 //
-//   <program> [ROWS]     a program that asks for a row count
-//   starred_wedge        the figure that asks nothing: no operand
-//   figures              the list of the figure programs
+//   <program> [ROWS]       a program that asks for a row count
+//   starred_wedge          the figure that asks nothing: no operand
+//   figures [--draw=ROWS]  the list of the figure programs, or every figure
 //
 // and, for every one, --help and --version (long options only; any
 // unambiguous abbreviation, e.g. --vers, is taken for the whole). Options may
@@ -16,6 +16,8 @@
 //
 // --help and --version write to standard output and end with status 0 (1,
 // with "<program>: write error: <reason>", when it cannot be written). A
+// figure program's --help also shows its screen for the answer 3 (its
+// prompt, the answer and its figure), which the frame draws (help_text). A
 // usage error (an unknown option, an operand where none is taken, a second
 // one, a row count that is not such a number) writes nothing to standard
 // output, two lines to standard error,
@@ -23,15 +25,17 @@
 //   <program>: <what is wrong>
 //   Try '<program> --help' for more information.
 //
-// and ends with status 2. The name, and an operand the message repeats, are
-// shown as message.hpp says: nothing in them reaches the terminal as a
-// control character. An invalid short option is shown whole, one byte or
-// one UTF-8 character.
+// and ends with status 2. --draw takes ROWS as its argument, after "=" or as
+// the next argument; without one it is a usage error. The name, and an
+// operand the message repeats, are shown as message.hpp says: nothing in
+// them reaches the terminal as a control character. An invalid short option
+// is shown whole, one byte or one UTF-8 character.
 //
 // Each program's main hands the frame its argc and argv (frame.hpp).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace frame::detail {
 
@@ -53,10 +57,11 @@ struct request {
     enum class action {
         interactive,  // no argument: clear, prompt, read, draw, key wait
         draw,         // ROWS: draw the figure for `rows`, then end
-        end,          // already done (--help, --version, a usage error)
+        help,         // --help: the caller writes help_text
+        end,          // already done (--version, a usage error)
     };
     action what = action::interactive;
-    int rows = 0;    // for draw
+    int rows = 0;    // for draw: the operand ROWS, or figures' --draw=ROWS
     int status = 0;  // for end: the exit status
 };
 
@@ -67,5 +72,15 @@ request read_command_line(invocation const& given, kind k);
 
 // Writes text to standard output; 0, or 1 after saying why it failed.
 int write_out(std::string const& text);
+
+// The row count of the sample that a figure program's --help shows.
+inline constexpr int help_sample_rows = 3;
+
+// The text of --help. `sample` is what a figure program writes when it is
+// answered with help_sample_rows (its prompt, the answer and a line feed,
+// then its figure), or its fixed figure; empty for the list. It is shown
+// laid out as the 80-column screen shows it: a line break after every
+// character that lands in column 80, and the last line ended.
+std::string help_text(kind k, std::string_view own_name, std::string_view sample);
 
 }  // namespace frame::detail

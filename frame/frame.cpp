@@ -2,6 +2,7 @@
 #include <string>
 
 #include "frame/command_line.hpp"
+#include "frame/figure_output.hpp"
 #include "frame/input.hpp"
 #include "frame/keyboard.hpp"
 #include "frame/message.hpp"
@@ -30,60 +31,6 @@ void complain_on(terminal_console const* shown_on, std::string_view message)
         complain(message);
     }
 }
-
-// Standard output as the figure sees it, set up once: the terminal's screen
-// (in the locale's glyphs and the terminal's line ends) or the buffer of a
-// file or pipe. `where` is the one value the figure is drawn through.
-class figure_output {
-public:
-    figure_output()
-    {
-        if (platform::is_terminal(standard_output)) {
-            // The glyphs in the locale's character set, converted once; only
-            // a terminal shows them (a file or a pipe gets the raw bytes).
-            glyphs_ = platform::locale_glyphs();
-            screen_.emplace(standard_output, terminal_setup::of(standard_output, glyphs_));
-            where_ = &*screen_;
-            // A signal that ends or stops the program hands over the line
-            // the screen holds, whatever standard input is.
-            platform::guard_ways_out();
-        }
-    }
-    figure_output(figure_output const&) = delete;
-    figure_output& operator=(figure_output const&) = delete;
-    ~figure_output() = default;
-
-    [[nodiscard]] output const& where() const { return where_; }
-    // The terminal's console; nullptr for a file or a pipe.
-    [[nodiscard]] terminal_console* screen() { return screen_ ? &*screen_ : nullptr; }
-
-    // Before the program waits for the user the screen shows the unfinished
-    // line it holds; a file or a pipe keeps its whole blocks.
-    void hand_over()
-    {
-        if (screen_) {
-            screen_->flush();
-        }
-    }
-
-    // At the end: everything out, the last partial block of a stream too.
-    void finish()
-    {
-        if (screen_) {
-            screen_->flush();
-        } else {
-            stream_.flush();
-        }
-    }
-
-private:
-    glyph_table glyphs_{};
-    std::optional<terminal_console> screen_;
-    // Not cleared: the stream writes every byte before it goes out.
-    char buffer_[stream_state::buffer_size];
-    stream_state stream_{standard_output, buffer_, buffer_};
-    output where_{&stream_};
-};
 
 // A row count given on the command line: the figure alone, drawn at once,
 // with no clear, prompt, read or key wait; standard input is not touched. On
@@ -177,13 +124,37 @@ int run_frame(program const& it)
     return status;
 }
 
+// The sample --help shows: what the program writes when it is answered with
+// help_sample_rows (its prompt, the answer as typed, then its figure), or its
+// fixed figure, drawn by its own loops on the stream console into memory.
+// The buffer holds 64 KiB, and a figure of 3 rows takes a few hundred bytes:
+// nothing is ever written out of it (to no descriptor).
+std::string help_sample(program const& it)
+{
+    std::string bytes(stream_state::buffer_size, '\0');
+    stream_state sample{-1, bytes.data(), bytes.data()};
+    output const where{&sample};
+    if (it.prompt) {
+        format<> const prompt = *it.prompt;
+        draw_on(where, [prompt](auto& out) {
+            out.printf(prompt);
+            out.printf("%d", help_sample_rows);
+            out.printf("\n");
+        });
+    }
+    it.draw(it.figure, where, help_sample_rows);
+    bytes.resize(static_cast<std::size_t>(sample.pos - bytes.data()));
+    return bytes;
+}
+
 }  // namespace
 
 int run(invocation const& given, program const& it)
 {
-    request const asked =
-        read_command_line(given, it.prompt ? kind::asks_rows : kind::fixed_figure);
+    kind const k = it.prompt ? kind::asks_rows : kind::fixed_figure;
+    request const asked = read_command_line(given, k);
     switch (asked.what) {
+    case request::action::help: return write_out(help_text(k, given.built_as, help_sample(it)));
     case request::action::end: return asked.status;
     case request::action::draw: return draw_given(it, asked.rows);
     case request::action::interactive: break;

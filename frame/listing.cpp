@@ -1,19 +1,22 @@
-// The main of `figures`: the figure programs from the catalogue, one a line.
+// The main of `figures`: the figure programs from the catalogue, one a line,
+// or with --draw=ROWS every figure, each drawn by its own program.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "frame/catalogue.hpp"
 #include "frame/command_line.hpp"
+#include "frame/figure_output.hpp"
+#include "frame/message.hpp"
+#include "frame/platform.hpp"
 #include "frame/program.hpp"
 
 namespace frame::detail {
 
-int list_figures(invocation const& given)
+namespace {
+
+int write_list()
 {
-    request const asked = read_command_line(given, kind::list);
-    if (asked.what == request::action::end) {
-        return asked.status;
-    }
     std::size_t width = 0;
     for (auto const& program : figure_programs()) {
         width = std::max(width, program.name.size());
@@ -26,6 +29,91 @@ int list_figures(invocation const& given)
         list += '\n';
     }
     return write_out(list);
+}
+
+// Writes bytes as a figure writes them, code by code: on a terminal the
+// console shows them as the program that drew them would show them there.
+void write_codes(output const& where, std::string_view bytes)
+{
+    draw_on(where, [bytes](auto& out) {
+        for (char const c : bytes) {
+            out.printf("%c", static_cast<int>(static_cast<unsigned char>(c)));
+        }
+    });
+}
+
+// What a program writes, passed on to standard output as it comes.
+struct relay {
+    output const* where;
+    char last = '\n';  // the last byte passed on
+
+    static void take(void* self, char const* data, std::size_t size)
+    {
+        auto& it = *static_cast<relay*>(self);
+        write_codes(*it.where, std::string_view(data, size));
+        it.last = data[size - 1];
+    }
+};
+
+// Every figure for `rows` rows, in the catalogue's order, each under its
+// name, an empty line before every name but the first. Each program runs
+// from this program's own directory with the row count as its operand (the
+// fixed figure with none), standard input from the null device and standard
+// output into a pipe, which goes on to standard output as a figure would.
+int draw_figures(int rows)
+{
+    std::string const directory = platform::program_directory();
+    if (directory.empty()) {
+        complain("cannot find the directory that holds this program");
+        return 1;
+    }
+    std::string const rows_text = std::to_string(rows);
+    figure_output out;
+    int status = 0;
+    try {
+        bool first = true;
+        for (auto const& program : figure_programs()) {
+            std::string name(program.name);
+            write_codes(out.where(), (first ? "" : "\n") + name + "\n");
+            first = false;
+            std::string const path = directory + name;
+            std::string argument = rows_text;
+            char* argv[] = {name.data(), program.asks_rows ? argument.data() : nullptr, nullptr};
+            out.hand_over();  // the name is on the screen while the program draws
+            relay passed{&out.where()};
+            std::string const failure =
+                platform::run_collecting(path.c_str(), argv, &relay::take, &passed);
+            // A figure whose last row has no line break gets one.
+            terminal_console const* const screen = out.screen();
+            if (screen != nullptr ? screen->column() != 0 : passed.last != '\n') {
+                write_codes(out.where(), "\n");
+            }
+            if (!failure.empty()) {
+                out.hand_over();
+                complain(quoted(path) + ": " + failure);
+                status = 1;
+            }
+        }
+        out.finish();
+    } catch (output_error const& error) {
+        complain(std::string("write error: ") + error.what());
+        return 1;
+    }
+    return status;
+}
+
+}  // namespace
+
+int list_figures(invocation const& given)
+{
+    request const asked = read_command_line(given, kind::list);
+    switch (asked.what) {
+    case request::action::help: return write_out(help_text(kind::list, given.built_as, {}));
+    case request::action::end: return asked.status;
+    case request::action::draw: return draw_figures(asked.rows);
+    case request::action::interactive: break;
+    }
+    return write_list();
 }
 
 }  // namespace frame::detail

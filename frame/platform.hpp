@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "frame/glyphs.hpp"
@@ -112,5 +113,24 @@ void drop_typed_ahead();
 // standard output needs it from the start, to hand over the line it holds
 // also when standard input is no terminal.
 void guard_ways_out();
+
+// Other programs (figures --draw)
+
+// The directory that holds the running program's own file, as the system
+// records it (symbolic links resolved, neither PATH nor argv[0] consulted),
+// with a slash at its end; empty when the system does not say.
+std::string program_directory();
+
+// Gets, piece by piece, what a program writes to its standard output.
+using output_taker = void (*)(void* context, char const* data, std::size_t size);
+
+// Runs the program file `path` with the arguments `argv` (argv[0] first,
+// ending with a null pointer), standard input from the null device, standard
+// error this program's own, and standard output into a pipe whose bytes go
+// to `take` as they come. Returns once the program has ended: empty when it
+// ended with status 0, else what went wrong ("cannot run: <reason>",
+// "exited with status <n>", "terminated by signal <n>"). When `take` throws,
+// the program is waited for, its output dropped, and the exception goes on.
+std::string run_collecting(char const* path, char* const* argv, output_taker take, void* context);
 
 }  // namespace frame::platform

@@ -155,8 +155,10 @@ TEST(CommandLine, HelpAndVersionForEveryProgram)
                     << where;
                 continue;
             }
-            std::string const usage =
-                "Usage: " + program + (asks_rows(program) ? " [ROWS]\n" : "\n");
+            std::string const usage = "Usage: " + program +
+                                      (asks_rows(program) ? " [ROWS]\n"
+                                       : figure           ? "\n"
+                                                          : " [--draw=ROWS]\n");
             EXPECT_TRUE(result.out.starts_with(usage)) << where << "\n" << result.out;
             std::string const what =
                 figure ? "\nDraw " + summary + ".\n" : "\nList the figure programs";

@@ -7,7 +7,8 @@
 # machine-readable format; the changelog is Debian's, compressed with
 # gzip -9n and dated SOURCE_DATE_EPOCH; the control fields are right, Depends
 # is what dpkg-shlibdeps computes, and a program from the package draws its
-# figure through a pipe.
+# figure through a pipe; every program has its own manual page, the README
+# is in the doc directory, and lintian gives no error and no warning.
 #
 #   deb_test.sh SOURCE_DIR VERSION PROGRAM...   (CMAKE names cmake, if not on PATH)
 source "$(dirname "$0")/common.sh"
@@ -107,14 +108,16 @@ if ! grep -q -- '-D_FORTIFY_SOURCE=2' "$commands"; then
     fail "the package's sources are not compiled with _FORTIFY_SOURCE=2"
 fi
 
-# 4. The manual page, under every program's name.
+# 4. A manual page for every program's name, its own; and the README, with
+#    its gallery, in the doc directory.
 man_dir=$root/usr/share/man
 [[ -f $man_dir/man6/figures.6.gz ]] || fail "no usr/share/man/man6/figures.6.gz"
 for program in "${programs[@]}"; do
     found=$(MANPATH=$man_dir man -w "$program" 2>&1) || found=
-    [[ $found == "$man_dir/man6/"* && $(readlink -f "$found") == "$(readlink -f "$man_dir/man6/figures.6.gz")" ]] ||
-        fail "man -w $program in the package gives '$found'"
+    [[ $found == "$man_dir/man6/$program.6.gz" ]] || fail "man -w $program in the package gives '$found'"
 done
+gzip -dc "$root/usr/share/doc/text-figures/README.md.gz" 2>/dev/null | cmp -s - "$source_dir/README.md" ||
+    fail "usr/share/doc/text-figures/README.md.gz is not the README"
 
 # 5. The copyright file: Debian's machine-readable format, the project's
 #    copyright holder, and the license text of LICENSE word for word.
@@ -189,5 +192,11 @@ cmp -s "$work/expected" "$work/drawn" || {
     fail "the packaged number_rhombus drew another figure:"
     diff "$work/expected" "$work/drawn" >&2 || true
 }
+
+# 9. lintian, as CI runs it: no error and no warning.
+if ! lintian --fail-on error,warning --pedantic "$deb" >"$work/lintian" 2>&1; then
+    fail "lintian finds errors or warnings:"
+    cat "$work/lintian" >&2
+fi
 
 finish "$deb_name: built twice, byte-identical; programs in /usr/games, hardened and stripped; copyright, changelog, fields and Depends ($computed) right; it draws"

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # cmake --install into a fresh prefix: the programs land in bin/ (unless the
-# build was configured otherwise), the manual page in share/man/man6, and
-# "man <program>" finds and renders that page for every program's name; the
-# license goes to share/doc/text-figures. A stripped install (--strip) also
-# drops the .comment and .note sections.
+# build was configured otherwise), the manual pages in share/man/man6, where
+# "man <program>" finds the program's own page and mandb's index its own
+# whatis line; the license and the README go to share/doc/text-figures. A
+# stripped install (--strip) also drops the .comment and .note sections.
 #
-#   install_test.sh BUILD_DIR PROGRAM...    (CMAKE names cmake, if not on PATH)
+#   install_test.sh SOURCE_DIR BUILD_DIR PROGRAM...
+#                                           (CMAKE names cmake, if not on PATH)
 source "$(dirname "$0")/common.sh"
 
-build=$1
-shift
+source_dir=$1
+build=$2
+shift 2
 programs=("$@")
 
 prefix=$work/prefix
@@ -30,26 +32,49 @@ for program in "${programs[@]}"; do
     [[ -x $prefix/bin/$program ]] || fail "$program is not executable"
 done
 
-# Every program's name, and the page's own, leads man to the one page.
+# Every program's name leads man to the program's own page, and mandb's
+# index gives each its own whatis line: its summary, as figures lists it.
 man_dir=$prefix/share/man
 page=$man_dir/man6/figures.6.gz
 [[ -f $page ]] || fail "no manual page at $page"
-for name in figures "${programs[@]}"; do
+"$prefix/bin/figures" >"$work/list" || fail "the installed figures failed"
+mandb --quiet "$man_dir" >"$work/mandb.log" 2>&1 || {
+    cat "$work/mandb.log" >&2
+    fail "mandb could not index $man_dir"
+}
+for name in "${programs[@]}"; do
     found=$(MANPATH=$man_dir man -w "$name" 2>&1) || {
         fail "man -w $name: $found"
         continue
     }
-    if [[ $found != "$man_dir/man6/"* || $(readlink -f "$found") != "$(readlink -f "$page")" ]]; then
-        fail "man -w $name gives $found, not the installed page"
-    fi
+    [[ $found == "$man_dir/man6/$name.6.gz" ]] || fail "man -w $name gives $found, not its own page"
+    [[ $name != figures ]] || continue
+    summary=$(sed -En "s/^$name +//p" "$work/list")
+    whatis=$(MANPATH=$man_dir whatis --long "$name" 2>&1) || whatis=
+    [[ -n $summary && $whatis =~ ^$name\ \(6\)\ +-\ (.*)$ && ${BASH_REMATCH[1]} == "$summary" ]] ||
+        fail "whatis $name says [$whatis]; figures lists [$summary]"
 done
+# apropos finds a program by a word of its summary.
+MANPATH=$man_dir apropos --long hourglass | grep -q '^number_hourglass (6) ' ||
+    fail "apropos hourglass does not find number_hourglass"
 
-# And man renders it under a program's name, the table row included.
+# man renders figures(6), the table row included, and a program's page,
+# which points to it.
+shown=$(MANPATH=$man_dir MANWIDTH=80 man -P cat figures 2>&1) || fail "man figures failed"
+grep -q '^FIGURES(6)' <<<"$shown" || fail "man figures shows no FIGURES(6) page"
+grep -Eq '^ +number_rhombus +"Rows :- "$' <<<"$shown" || fail "man figures lacks number_rhombus's table row"
 shown=$(MANPATH=$man_dir MANWIDTH=80 man -P cat number_rhombus 2>&1) || fail "man number_rhombus failed"
-grep -q '^FIGURES(6)' <<<"$shown" || fail "man number_rhombus shows no FIGURES(6) page"
-grep -Eq '^ +number_rhombus +"Rows :- "$' <<<"$shown" || fail "man number_rhombus lacks its table row"
+grep -q '^NUMBER_RHOMBUS(6)' <<<"$shown" || fail "man number_rhombus shows no NUMBER_RHOMBUS(6) page"
+grep -q 'figures(6)' <<<"$shown" || fail "man number_rhombus does not point to figures(6)"
 
-[[ -f $prefix/share/doc/text-figures/copyright ]] || fail "no share/doc/text-figures/copyright"
+doc=$prefix/share/doc/text-figures
+[[ -f $doc/copyright ]] || fail "no share/doc/text-figures/copyright"
+# The README, gallery and all.
+if [[ ! -f $doc/README.md.gz ]]; then
+    fail "no share/doc/text-figures/README.md.gz"
+elif ! gzip -dc "$doc/README.md.gz" | cmp -s - "$source_dir/README.md"; then
+    fail "share/doc/text-figures/README.md.gz is not the README"
+fi
 
 # --strip, into another prefix: no symbols, no .comment, no .note.
 stripped=$work/stripped

@@ -1,32 +1,60 @@
 #!/usr/bin/env bash
-# The manual page: it renders without a single warning, its NAME line lists
-# exactly the programs there are (so that every name finds the page), it has
-# the sections of the command line, and its table quotes each program's
-# prompt as the program writes it and says what the figure is as the figures
-# program lists it, in the same order.
+# The manual pages: figures(6) and the short page the build writes for each
+# figure program render without a single warning; each short page's NAME line
+# (what mandb puts in the whatis index) is its program's summary as the
+# figures program lists it, and there is one for every figure program;
+# figures(6) has the sections of the command line, and its table quotes each
+# program's prompt as the program writes it and says what the figure is as
+# the figures program lists it, in the same order.
 #
-#   man_page_test.sh MAN_PAGE BIN_DIR PROGRAM...
+#   man_page_test.sh MAN_PAGE MAN_DIR BIN_DIR PROGRAM...
+#
+# MAN_DIR holds the pages as the build writes them (<program>.6.gz).
 source "$(dirname "$0")/common.sh"
 
 page=$1
-bin_dir=$2
-shift 2
+man_dir=$2
+bin_dir=$3
+shift 3
 programs=("$@")
 
-# 1. groff with every warning on says nothing.
+"$bin_dir/figures" >"$work/list" || fail "figures failed"
+
+# 1. groff with every warning on says nothing, of any page.
 warnings=$(groff -t -man -Tutf8 -ww -z "$page" 2>&1) || fail "groff failed"
 if [[ -n $warnings ]]; then
-    fail "groff warns:"
+    fail "groff warns about figures(6):"
     echo "$warnings" >&2
 fi
+for program in "${programs[@]}"; do
+    [[ $program != figures ]] || continue
+    short=$man_dir/$program.6.gz
+    if [[ ! -f $short ]]; then
+        fail "$program: no manual page $short"
+        continue
+    fi
+    warnings=$(gzip -dc "$short" | groff -man -Tutf8 -ww -z 2>&1) || fail "groff failed on $short"
+    if [[ -n $warnings ]]; then
+        fail "groff warns about $short:"
+        echo "$warnings" >&2
+    fi
+done
 
-# 2. The NAME section names every program and nothing else.
-named=$(awk '/^\.SH NAME/ { on = 1; next } /^\.SH/ { on = 0 } on' "$page" |
-    tr '\n' ' ' | sed 's/ *\\-.*//' | tr ',' '\n' | tr -d ' ' | sed '/^$/d' | sort)
+# 2. Each short page's whatis line, as man-db reads it from the NAME section,
+#    is "<program> - <summary>", the summary as figures lists it; and no page
+#    is there for a program that does not exist.
+for program in "${programs[@]}"; do
+    [[ $program != figures && -f $man_dir/$program.6.gz ]] || continue
+    summary=$(sed -En "s/^$program +//p" "$work/list")
+    whatis=$(lexgrog "$man_dir/$program.6.gz" | sed -E 's/^[^:]*: "(.*)"$/\1/')
+    [[ -n $summary && $whatis == "$program - $summary" ]] ||
+        fail "$program: its page's whatis line is [$whatis], figures lists [$summary]"
+done
+pages=$(cd "$man_dir" && ls -- *.6.gz | sed 's/\.6\.gz$//' | sort)
 expected=$(printf '%s\n' "${programs[@]}" | sort)
-if [[ $named != "$expected" ]]; then
-    fail "NAME lists other programs than the build has (< page, > build):"
-    diff <(echo "$named") <(echo "$expected") >&2 || true
+if [[ $pages != "$expected" ]]; then
+    fail "the build's pages are not one per program (< pages, > programs):"
+    diff <(echo "$pages") <(echo "$expected") >&2 || true
 fi
 
 # 3. The sections that tell the command line.
@@ -43,7 +71,6 @@ done
 #    Only the PROGRAMS section is searched.
 rendered=$(groff -t -man -Tascii -rcR=1 -rLL=200n -P-c -P-b -P-u "$page" 2>/dev/null |
     awk '/^[A-Z]/ { on = $0 == "PROGRAMS" } on')
-"$bin_dir/figures" >"$work/list" || fail "figures failed"
 for program in "${programs[@]}"; do
     [[ $program != figures ]] || continue
     status=0
@@ -78,4 +105,4 @@ if [[ $table_order != "$list_order" ]]; then
     diff <(echo "$table_order") <(echo "$list_order") >&2 || true
 fi
 
-finish "the manual page renders cleanly and lists all ${#programs[@]} programs, their prompts and summaries"
+finish "the manual pages render cleanly; every program has its own whatis line; figures(6) lists all ${#programs[@]} programs, their prompts and summaries"

@@ -1,0 +1,141 @@
+// Other programs, for figures --draw: where the running program's file is,
+// and running a program with its standard output into a pipe
+// (posix_spawn(3), waitpid(2)).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/platform.hpp"
+
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
+
+namespace frame::platform {
+
+namespace {
+
+std::string described(int error) { return std::strerror(error); }
+
+// The child, waited for when it goes out of scope, whatever happened
+// meanwhile; its pipe closed first, so that a child still writing ends.
+class child {
+public:
+    child(pid_t pid, int output) : pid_(pid), output_(output) {}
+    child(child const&) = delete;
+    child& operator=(child const&) = delete;
+    ~child()
+    {
+        if (output_ >= 0) {
+            ::close(output_);
+        }
+        if (pid_ > 0) {
+            int status = 0;
+            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+
+    [[nodiscard]] int output() const { return output_; }
+
+    // Closes the pipe and waits for the end; returns waitpid's status.
+    int wait()
+    {
+        ::close(output_);
+        output_ = -1;
+        int status = 0;
+        pid_t ended = 0;
+        do {
+            ended = ::waitpid(pid_, &status, 0);
+        } while (ended < 0 && errno == EINTR);
+        pid_ = -1;
+        return ended < 0 ? -1 : status;
+    }
+
+private:
+    pid_t pid_;
+    int output_;
+};
+
+}  // namespace
+
+std::string program_directory()
+{
+    // Linux (with any C library) keeps the path of the running program's
+    // file in /proc/self/exe; a system without it says nothing here.
+    std::string path(256, '\0');
+    for (;;) {
+        ssize_t const length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length <= 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < path.size()) {
+            path.resize(static_cast<std::size_t>(length));
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    std::size_t const slash = path.rfind('/');
+    if (path.empty() || path[0] != '/' || slash == std::string::npos) {
+        return {};
+    }
+    path.resize(slash + 1);
+    return path;
+}
+
+std::string run_collecting(char const* path, char* const* argv, output_taker take, void* context)
+{
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) != 0) {
+        return "cannot run: " + described(errno);
+    }
+    // In the child: the pipe's writing end becomes standard output, neither
+    // end stays open under another number, and standard input reads the
+    // null device. The order holds also when a standard descriptor was
+    // closed and the pipe took its number.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    if (ends[1] != STDOUT_FILENO) {
+        ::posix_spawn_file_actions_addclose(&actions, ends[1]);
+    }
+    if (ends[0] != STDOUT_FILENO) {
+        ::posix_spawn_file_actions_addclose(&actions, ends[0]);
+    }
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    int const error = ::posix_spawn(&pid, path, &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (error != 0) {
+        ::close(ends[0]);
+        return "cannot run: " + described(error);
+    }
+
+    child running(pid, ends[0]);
+    constexpr std::size_t piece = std::size_t{64} * 1024;
+    std::vector<char> buffer(piece);
+    for (;;) {
+        long const got = read_some(running.output(), buffer.data(), buffer.size());
+        if (got <= 0) {
+            break;
+        }
+        take(context, buffer.data(), static_cast<std::size_t>(got));
+    }
+    int const status = running.wait();
+    if (status < 0) {
+        return "cannot wait for it: " + described(errno);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return {};
+    }
+    if (WIFEXITED(status)) {
+        return "exited with status " + std::to_string(WEXITSTATUS(status));
+    }
+    return "terminated by signal " + std::to_string(WTERMSIG(status));
+}
+
+}  // namespace frame::platform
