@@ -9,8 +9,15 @@
 
 namespace testing_support {
 
-// Where the programs were built (<build dir>/bin).
+// The file of a built program: <build dir>/bin/<program>, with the suffix
+// of the system the programs were built for (".exe" for Windows).
 std::string program_path(std::string_view program);
+
+// The words that start a program: those of the emulator that runs the
+// programs when they were built for another system (wine, for Windows), then
+// the program's file. `program` is a built program's name, or an absolute
+// path, which is started as it is.
+std::vector<std::string> program_words(std::string_view program);
 
 struct run_result {
     std::string out;     // standard output (empty when a sink took it)
