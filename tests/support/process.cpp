@@ -207,7 +207,11 @@ run_result run_program(std::string_view program, run_options const& options)
         result.signal = WTERMSIG(status);
     }
     if (killed) {
-        throw std::runtime_error(path + " did not end within the time limit");
+        std::string command;
+        for (auto const& word : words) {
+            command += (command.empty() ? "" : " ") + word;
+        }
+        throw std::runtime_error(command + " did not end within the time limit");
     }
     return result;
 }

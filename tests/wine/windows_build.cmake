@@ -40,10 +40,23 @@ ExternalProject_Add(
   BUILD_ALWAYS ON
   DEPENDS ${FIGURES_PROGRAMS} console_session)
 
-# The wine prefix, made (or brought up to date) before the first test: the
-# first start of wine in a new prefix takes a while.
-add_test(NAME WinePrefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
-set_tests_properties(WinePrefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+# The wine prefix, made (or brought up to date) before the first test, with
+# a wine server that stays while the tests run (start_wine.sh).
+get_filename_component(wine_dir ${CMAKE_CROSSCOMPILING_EMULATOR} DIRECTORY)
+find_program(FIGURES_WINESERVER wineserver HINTS ${wine_dir} REQUIRED)
+add_test(NAME WinePrefix COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/start_wine.sh
+                                 ${CMAKE_CROSSCOMPILING_EMULATOR} ${FIGURES_WINESERVER})
+set_tests_properties(WinePrefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300 ENVIRONMENT
+                                           WINEDEBUG=-all)
+
+# The ZIP (packaging/windows.cmake), made twice, and a program from it.
+add_test(NAME PackagingWindowsZip
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows_zip_test.sh ${CMAKE_BINARY_DIR}
+                 ${PROJECT_VERSION} ${CMAKE_CROSSCOMPILING_EMULATOR} ${FIGURES_PROGRAMS})
+set_tests_properties(
+  PackagingWindowsZip
+  PROPERTIES LABELS packaging FIXTURES_REQUIRED wine_prefix ENVIRONMENT
+             "WINEDEBUG=-all;CMAKE=${CMAKE_COMMAND};CPACK=${CMAKE_CPACK_COMMAND}")
 
 # The host build's tests, once it is built.
 set(host_tests ${CMAKE_CURRENT_BINARY_DIR}/wine_tests.cmake)
