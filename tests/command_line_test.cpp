@@ -377,6 +377,10 @@ TEST(CommandLineTerminal, RowCountDrawsTheScreenOfTheInteractiveRun)
     // every row of the wrapped ramp), a row of exactly 80 columns followed
     // by an empty line (the last of the descending stack) and letter codes
     // past 127 shown as glyphs (the letter steps).
+    if (testing_support::programs_emulated()) {
+        GTEST_SKIP() << "the key wait is told from the program's system calls; under an emulator "
+                        "they are the emulator's (the Windows console has its own tests)";
+    }
     struct screen_case {
         char const* program;
         char const* rows;

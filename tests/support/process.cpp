@@ -48,6 +48,11 @@ std::vector<std::string> program_words(std::string_view program)
     return words;
 }
 
+bool programs_emulated()
+{
+    return std::string_view(FIGURES_EMULATOR).find_first_not_of(';') != std::string_view::npos;
+}
+
 namespace {
 
 void check(bool ok, char const* what)

@@ -19,6 +19,11 @@ std::string program_path(std::string_view program);
 // path, which is started as it is.
 std::vector<std::string> program_words(std::string_view program);
 
+// The programs are run through an emulator: what a test learns of a running
+// program from the system (its system calls, its terminal's settings) is
+// then the emulator's.
+bool programs_emulated();
+
 struct run_result {
     std::string out;     // standard output (empty when a sink took it)
     std::string err;     // standard error
