@@ -46,7 +46,7 @@ int keyboard::getch()
     // stops the program, as any background reader, until it is brought to
     // the foreground; SIGCONT then sets the mode before the read goes on.
     platform::set_key_mode(platform::key_mode::raw);
-    int const key = read_key(fd_);
+    int const key = platform::read_terminal_key(fd_);
     // Whatever else was typed during the wait is not for the shell.
     platform::drop_typed_ahead();
     restore();

@@ -65,9 +65,24 @@ bool wait_readable(int fd, int timeout_ms);
 
 // The terminal on standard output
 
-// The terminal's output processing ends a line itself: an LF written is
-// shown as CR LF.
-bool output_adds_cr(int fd);
+// What clears a terminal's screen in its current colours with blinking off
+// and homes the cursor, on a terminal that takes escape sequences: SGR 25,
+// ED 2, CUP.
+inline constexpr std::string_view escape_clear = "\x1b[25m\x1b[2J\x1b[H";
+
+// How the terminal on standard output takes the terminal console's text.
+struct terminal_output {
+    // The bytes that clear the screen (in its current colours, blinking off)
+    // and home the cursor; empty when the terminal takes no escape sequences.
+    std::string_view clear;
+    // The terminal's output processing ends a line itself: an LF written is
+    // shown as CR LF.
+    bool adds_cr;
+};
+
+// Makes the terminal on `fd` ready for the terminal console and tells how it
+// takes its text. Whatever it changes is put back on every way out.
+terminal_output prepare_terminal_output(int fd);
 
 // The locale's glyphs (glyphs.hpp): takes the character classification
 // (LC_CTYPE, and nothing else) from the environment, then converts every
@@ -101,6 +116,11 @@ void set_key_mode(key_mode mode);
 // Gives the terminal back the user's settings, if a mode of the program's
 // is in force (idempotent).
 void restore_terminal();
+
+// Waits for one key press on the terminal, in raw mode, and returns its
+// code, 0 to 255 (0 for a function or cursor key, consumed whole), or -1
+// at the end of input.
+int read_terminal_key(int fd);
 
 // Discards what was typed and not yet read.
 void drop_typed_ahead();

@@ -2,36 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 
 #include "frame/platform.hpp"
 
 namespace frame {
 
-namespace {
-
-// Clears the screen in its current colours with blinking off, then homes the
-// cursor: SGR 25, ED 2, CUP.
-constexpr std::string_view clear_sequence = "\x1b[25m\x1b[2J\x1b[H";
-
-// Terminal types known to take no escape sequences.
-bool takes_escape_sequences(char const* term)
-{
-    if (term == nullptr) {
-        return false;
-    }
-    std::string_view const name(term);
-    return !name.empty() && name != "dumb" && name != "cons25" && name != "emacs";
-}
-
-}  // namespace
-
 terminal_setup terminal_setup::of(int fd, glyph_table const& glyphs)
 {
+    platform::terminal_output const output = platform::prepare_terminal_output(fd);
     terminal_setup setup;
-    setup.escapes = takes_escape_sequences(std::getenv("TERM"));
-    setup.adds_cr = platform::output_adds_cr(fd);
+    setup.clear = output.clear;
+    setup.adds_cr = output.adds_cr;
     setup.glyphs = &glyphs;
     return setup;
 }
@@ -61,8 +43,8 @@ terminal_console::~terminal_console()
 void terminal_console::clrscr()
 {
     flush();
-    if (setup_.escapes) {
-        platform::write_all(fd_, clear_sequence.data(), clear_sequence.size());
+    if (!setup_.clear.empty()) {
+        platform::write_all(fd_, setup_.clear.data(), setup_.clear.size());
         column_ = 0;
     }
 }

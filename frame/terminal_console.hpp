@@ -41,21 +41,22 @@
 #include "frame/glyphs.hpp"
 #include "frame/output.hpp"
 #include "frame/pending_text.hpp"
+#include "frame/platform.hpp"
 
 namespace frame {
 
 // How text is put in bytes for one terminal.
 struct terminal_setup {
-    // The clear's escape sequence is written.
-    bool escapes = true;
+    // What clears the screen and homes the cursor; empty where the terminal
+    // takes no escape sequences (nothing is cleared).
+    std::string_view clear = platform::escape_clear;
     // A line ends with LF alone: the terminal's output processing adds the CR.
     bool adds_cr = false;
     // Where each code's glyph is found; it outlives the console.
     glyph_table const* glyphs = &utf8_glyphs();
 
-    // The setup for the terminal on `fd`: escape sequences unless TERM is
-    // unset, empty or a type known not to take them (dumb, cons25, emacs);
-    // LF alone when the terminal has OPOST and ONLCR set; the given glyphs.
+    // The setup for the terminal on `fd`, as the platform makes it ready
+    // (platform::prepare_terminal_output), with the given glyphs.
     static terminal_setup of(int fd, glyph_table const& glyphs);
 };
 

@@ -28,7 +28,6 @@ namespace {
 
 using figure_table::prompt_of;
 using figure_table::prompt_on_screen;
-using testing_support::program_path;
 using testing_support::read_file;
 using testing_support::run_options;
 using testing_support::run_result;
@@ -321,17 +320,19 @@ TEST(CommandLine, OnlyTheInteractiveRunReadsStandardInput)
     // After the program, cat reads what is left of standard input: all of
     // it, unless the program took some.
     std::string const input = "4\nkept\n";
+    arguments const pyramid = testing_support::program_words("number_pyramid");
     for (arguments const& args : {arguments{"3"}, arguments{"--help"}, arguments{"--version"},
                                   arguments{"-x"}, arguments{"3", "4"}}) {
-        arguments shell = {"-c", R"("$0" "$@" >/dev/null 2>&1; cat)",
-                           program_path("number_pyramid")};
+        arguments shell = {"-c", R"("$0" "$@" >/dev/null 2>&1; cat)"};
+        shell.insert(shell.end(), pyramid.begin(), pyramid.end());
         shell.insert(shell.end(), args.begin(), args.end());
         auto const result = run_with("/bin/sh", shell, input);
         EXPECT_EQ(result.out, input) << args.front();
     }
     // Without arguments the program reads the row count as before.
-    auto const result = run_with(
-        "/bin/sh", {"-c", R"("$0" >/dev/null 2>&1; cat)", program_path("number_pyramid")}, input);
+    arguments shell = {"-c", R"("$0" "$@" >/dev/null 2>&1; cat)"};
+    shell.insert(shell.end(), pyramid.begin(), pyramid.end());
+    auto const result = run_with("/bin/sh", shell, input);
     EXPECT_EQ(result.out, "");
 }
 
@@ -557,6 +558,10 @@ TEST(CommandLineTerminal, RowCountDrawsTheScreenOfTheInteractiveRun)
     // every row of the wrapped ramp), a row of exactly 80 columns followed
     // by an empty line (the last of the descending stack) and letter codes
     // past 127 shown as glyphs (the letter steps).
+    if (testing_support::programs_emulated()) {
+        GTEST_SKIP() << "the key wait is told from the program's system calls; under an emulator "
+                        "they are the emulator's (the Windows console has its own tests)";
+    }
     struct screen_case {
         char const* program;
         char const* rows;

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,13 +17,47 @@
 
 namespace testing_support {
 
+// The programs under test may be built for another system than the tests:
+// FIGURES_PROGRAM_SUFFIX is their file names' suffix, and FIGURES_EMULATOR
+// the command that runs them, its words separated by ';' (as CMake lists
+// them). Both are empty for programs built with the tests.
+#ifndef FIGURES_PROGRAM_SUFFIX
+#define FIGURES_PROGRAM_SUFFIX ""
+#endif
+#ifndef FIGURES_EMULATOR
+#define FIGURES_EMULATOR ""
+#endif
+
 std::string program_path(std::string_view program)
 {
     // FIGURES_BIN_DIR in the environment points the tests at the programs of
     // another build (the musl build's, say).
     char const* const other = std::getenv("FIGURES_BIN_DIR");
     std::string const dir = other != nullptr && *other != '\0' ? other : FIGURES_BIN_DIR;
-    return dir + "/" + std::string(program);
+    return dir + "/" + std::string(program) + FIGURES_PROGRAM_SUFFIX;
+}
+
+std::vector<std::string> program_words(std::string_view program)
+{
+    if (program.starts_with('/')) {
+        return {std::string(program)};
+    }
+    std::vector<std::string> words;
+    std::string_view emulator = FIGURES_EMULATOR;
+    while (!emulator.empty()) {
+        std::size_t const end = std::min(emulator.find(';'), emulator.size());
+        if (end > 0) {
+            words.emplace_back(emulator.substr(0, end));
+        }
+        emulator.remove_prefix(std::min(end + 1, emulator.size()));
+    }
+    words.push_back(program_path(program));
+    return words;
+}
+
+bool programs_emulated()
+{
+    return std::string_view(FIGURES_EMULATOR).find_first_not_of(';') != std::string_view::npos;
 }
 
 namespace {
@@ -48,13 +83,19 @@ void redirect(char const* path, int flags, int target)
 
 run_result run_program(std::string_view program, run_options const& options)
 {
-    std::string const path =
-        program.starts_with('/') ? std::string(program) : program_path(program);
+    std::vector<std::string> words = program_words(program);
+    std::string const path = words.front();
+    // argv[0] as the test gives it: only for a program started directly (an
+    // emulator needs the program's file there).
+    if (options.name && words.size() == 1) {
+        words.front() = *options.name;
+    }
+    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     if (!options.no_argv) {
-        argv.push_back(const_cast<char*>(options.name ? options.name->c_str() : path.c_str()));
-        for (auto const& argument : options.arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
+        for (auto const& word : words) {
+            argv.push_back(const_cast<char*>(word.c_str()));
         }
     }
     argv.push_back(nullptr);
@@ -87,7 +128,7 @@ run_result run_program(std::string_view program, run_options const& options)
             ::dup2(out_pipe[1], STDOUT_FILENO);
         }
         ::dup2(err_pipe[1], STDERR_FILENO);
-        ::execv(path.c_str(), argv.data());
+        ::execvp(path.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(in_pipe[0]);
@@ -185,7 +226,11 @@ run_result run_program(std::string_view program, run_options const& options)
         result.signal = WTERMSIG(status);
     }
     if (killed) {
-        throw std::runtime_error(path + " did not end within the time limit");
+        std::string command;
+        for (auto const& word : words) {
+            command += (command.empty() ? "" : " ") + word;
+        }
+        throw std::runtime_error(command + " did not end within the time limit");
     }
     return result;
 }

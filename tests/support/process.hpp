@@ -10,9 +10,21 @@
 
 namespace testing_support {
 
-// Where the programs were built (<build dir>/bin), or the directory
-// FIGURES_BIN_DIR names in the environment.
+// The file of a built program: <build dir>/bin/<program>, with the suffix
+// of the system the programs were built for (".exe" for Windows); or in the
+// directory FIGURES_BIN_DIR names in the environment.
 std::string program_path(std::string_view program);
+
+// The words that start a program: those of the emulator that runs the
+// programs when they were built for another system (wine, for Windows), then
+// the program's file. `program` is a built program's name, or an absolute
+// path, which is started as it is.
+std::vector<std::string> program_words(std::string_view program);
+
+// The programs are run through an emulator: what a test learns of a running
+// program from the system (its system calls, its terminal's settings) is
+// then the emulator's.
+bool programs_emulated();
 
 struct run_result {
     std::string out;     // standard output (empty when a sink took it)

@@ -120,7 +120,9 @@ std::string program_command(launch const& how)
     if (how.foreground) {
         add(shell_word(FOREGROUND_PATH));
     }
-    add(shell_word(how.program.starts_with('/') ? how.program : program_path(how.program)));
+    for (auto const& word : program_words(how.program)) {
+        add(shell_word(word));
+    }
     for (auto const& argument : how.arguments) {
         add(shell_word(argument));
     }

@@ -1,0 +1,52 @@
+// The program's name, from argv[0]: its last path component, either slash
+// ending a directory, without the ".exe" that Windows adds (in any case), so
+// that messages and --help name the program as the user types it.
+#include <string_view>
+
+#include "frame/platform.hpp"
+
+namespace frame::platform {
+
+namespace {
+
+std::string_view taken;
+
+bool ends_with_exe(std::string_view name)
+{
+    constexpr std::string_view suffix = ".exe";
+    if (name.size() <= suffix.size()) {
+        return false;
+    }
+    std::string_view const end = name.substr(name.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char const c = end[i];
+        char const lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != suffix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void take_program_name(char const* argv0)
+{
+    if (argv0 == nullptr) {
+        taken = {};
+        return;
+    }
+    std::string_view name(argv0);
+    std::size_t const separator = name.find_last_of("/\\");
+    if (separator != std::string_view::npos) {
+        name.remove_prefix(separator + 1);
+    }
+    if (ends_with_exe(name)) {
+        name.remove_suffix(4);
+    }
+    taken = name;
+}
+
+std::string_view program_name() { return taken; }
+
+}  // namespace frame::platform
