@@ -1,9 +1,11 @@
 // The text the terminal console holds and has not yet handed to the
 // terminal, where a signal handler can reach it.
 //
-// The console keeps the bytes of an unfinished line in its buffer and writes
-// them at the line's end. A signal that ends or stops the program in between
-// would leave them unseen, so the handlers hand them over first: the bytes
+// The console keeps the text drawn since its last write in its buffer (the
+// unfinished line, and the screen lines a wrapping row has filled before it)
+// and writes it at the figure's next line feed or when the buffer is full. A
+// signal that ends or stops the program in between would leave it unseen, so
+// the handlers hand it over first: the bytes
 // of the items whose printf has returned (`end`), from the first one not yet
 // written (`begin`). While the console itself is writing (`writing`), what it
 // writes is in flight and the handler leaves it alone, since it cannot know

@@ -187,11 +187,11 @@ void terminal_console::put_indent(int width, unsigned char item)
 void terminal_console::advance()
 {
     if (++column_ == screen_columns) {
-        newline();
+        next_line();
     }
 }
 
-void terminal_console::newline()
+void terminal_console::next_line()
 {
     room(2);
     if (!setup_.adds_cr) {
@@ -199,6 +199,11 @@ void terminal_console::newline()
     }
     buffer_[used_++] = '\n';
     column_ = 0;
+}
+
+void terminal_console::newline()
+{
+    next_line();
     flush();
 }
 
@@ -206,7 +211,8 @@ void terminal_console::put_byte(char byte) { put_columns(&byte, 1); }
 
 // A run of `count` columns, stored by `store(at, part, done)` in the pieces
 // that fit the line (`done` columns of the run before this piece): a piece
-// that reaches column 80 ends the line there, as the screen does.
+// that reaches column 80 moves the cursor to the next line there, as the
+// screen does.
 template <class Store>
 void terminal_console::put_run(std::size_t count, Store const& store)
 {
@@ -220,7 +226,7 @@ void terminal_console::put_run(std::size_t count, Store const& store)
         done += part;
         column_ += static_cast<int>(part);
         if (column_ == screen_columns) {
-            newline();
+            next_line();
         }
     }
 }

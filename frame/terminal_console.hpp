@@ -18,14 +18,17 @@
 // not); and the clear writes nothing on a terminal type that takes no escape
 // sequences.
 //
-// It holds text while it draws, but no complete line waits: it hands its
-// text to the terminal at every line end (a "\n" or the wrap at column 80),
-// when its buffer is full, when flush() is called (the frame calls it before
-// every wait for input), when it goes away (the end of the program), and,
-// through pending_text.hpp, from the handlers of the signals that end or stop
-// the program. One write per printf call was a system call and a wake-up of
-// the terminal for every few bytes, many times slower than the terminal
-// draws; one write per line is as fast as the terminal takes the text.
+// It holds text while it draws, and writes no more often than C stdio's
+// line buffering would: no text is held past a line feed of the figure's ("\n"
+// or code 10), past a full buffer (4 KiB), past flush() (the frame calls it
+// before every wait for input), past the console's going away (the end of
+// the program), nor past a signal that ends or stops the program (the
+// handlers hand it over, through pending_text.hpp). The wrap at column 80
+// moves the cursor to the next screen line in the text it holds, but is no
+// reason to write: a row that wraps goes out at its line feed, or in pieces
+// of a full buffer when it is longer. Every write is a system call and a
+// wake-up of the terminal's reader, which costs more than the bytes
+// themselves; docs/design.md has the reasons.
 #pragma once
 
 #include <array>
@@ -68,7 +71,8 @@ public:
     ~terminal_console();
 
     // Writes one formatted item (see format.hpp for the table of formats).
-    // Its text is on the screen when its line ends, or at the next flush().
+    // Its text is on the screen at the next line feed, when the buffer is
+    // full, or at the next flush().
     template <class... Args>
     void printf(format<Args...> fmt, Args const&... args);
 
@@ -108,7 +112,11 @@ private:
     void put_run(std::size_t count, Store const& store);
     void put_columns(char const* bytes, std::size_t size);
     void put_glyph(unsigned char code);
+    // The cursor to the start of the next screen line: the line end stored.
+    void next_line();
+    // A line feed of the figure's: the next line, and what is held written.
     void newline();
+    // One column on; at column 80 the next line.
     void advance();
     void put_spaces(std::int64_t count);
     void room(std::size_t bytes);

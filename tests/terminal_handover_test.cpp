@@ -1,8 +1,9 @@
-// When the terminal console hands its text to the terminal: it holds the
-// unfinished line while it draws, but every complete line is written at its
-// end, the prompt before the read, the last line before the key wait, and
-// the text held when a signal ends or stops the program. First on the bytes
-// a console writes to a file, then on a real 80x25 terminal (tmux).
+// When the terminal console hands its text to the terminal: it holds what it
+// draws, but no text waits past the figure's line feed or a full buffer (the
+// wrap at column 80 is no reason to write), the prompt is written before the
+// read, the last line before the key wait, and the text held when a signal
+// ends or stops the program. First on the bytes and the writes a console
+// makes, then on a real 80x25 terminal (tmux).
 #include <gtest/gtest.h>
 
 #include <sys/syscall.h>
@@ -19,6 +20,7 @@
 #include "support/memory_file.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
+#include "support/write_log.hpp"
 
 namespace {
 
@@ -32,11 +34,12 @@ using testing_support::trimmed;
 using testing_support::wait_until;
 using lines = std::vector<std::string>;
 
-TEST(ConsoleHandOver, EveryCompleteLineIsWrittenAtItsEndAndTheUnfinishedOneWaits)
+TEST(ConsoleHandOver, ALineFeedWritesWhatIsHeldAndTheWrapDoesNot)
 {
-    // After each call: what the file holds. A line ends at "\n", at code 10
-    // and at the wrap after column 80; the text of a line that has not ended
-    // stays in the console until flush().
+    // After each call: what the file holds. A line feed ("\n" or code 10)
+    // writes everything held; the wrap after column 80 moves on to the next
+    // screen line in the held text, and what follows waits for the next line
+    // feed or flush().
     struct step {
         std::function<void(terminal_console&)> call;
         std::string written;
@@ -48,10 +51,11 @@ TEST(ConsoleHandOver, EveryCompleteLineIsWrittenAtItsEndAndTheUnfinishedOneWaits
         {[](terminal_console& o) { o.printf("%c", 1); }, ""},
         {[](terminal_console& o) { o.printf("\n"); }, "  7\xE2\x98\xBA\r\n"},
         {[](terminal_console& o) { o.printf("%*s", 79, " "); }, ""},
-        {[](terminal_console& o) { o.printf("%d", 12); }, std::string(79, ' ') + "1\r\n"},
-        {[](terminal_console& o) { o.printf("%c", 10); }, "2\r\n"},
+        {[](terminal_console& o) { o.printf("%d", 12); }, ""},
+        {[](terminal_console& o) { o.printf("%c", 10); }, std::string(79, ' ') + "1\r\n2\r\n"},
+        {[](terminal_console& o) { o.printf("%*c", 81, 'y'); }, ""},
         {[](terminal_console& o) { o.printf("%c", 'z'); }, ""},
-        {[](terminal_console& o) { o.flush(); }, "z"},
+        {[](terminal_console& o) { o.flush(); }, std::string(80, ' ') + "\r\nyz"},
         {[](terminal_console& o) { o.flush(); }, ""},
     };
     memory_file file;
@@ -62,11 +66,60 @@ TEST(ConsoleHandOver, EveryCompleteLineIsWrittenAtItsEndAndTheUnfinishedOneWaits
         expected += steps[i].written;
         EXPECT_EQ(file.text(), expected) << "after step " << i;
     }
-    // A row of 81 columns: the first 80 are a line of their own at once.
-    out.printf("\n");
-    out.printf("%*c", 81, 'y');
-    expected += "\r\n" + std::string(80, ' ') + "\r\n";
-    EXPECT_EQ(file.text(), expected);
+}
+
+TEST(ConsoleHandOver, WritesComeAtLineFeedsAndFullBuffersOnly)
+{
+    // Write by write: rows that wrap go out at their line feeds, one write
+    // each, however many screen lines they fill; a row longer than the
+    // buffer (4 KiB) goes out in pieces of as many whole screen lines of
+    // 82 bytes as fill it (49), the rest at the line feed.
+    struct write_case {
+        char const* name;
+        std::function<void(terminal_console&)> draw;
+        std::vector<std::size_t> sizes;
+    };
+    auto const rows_of = [](int rows, int columns) {
+        return [=](terminal_console& o) {
+            for (int i = 0; i < rows; ++i) {
+                o.printf("%*c", columns, 'x');
+                o.printf("\n");
+            }
+        };
+    };
+    std::vector<write_case> const cases = {
+        {"three rows of 200 columns", rows_of(3, 200), {82 + 82 + 42, 206, 206}},
+        {"a row of 80 columns: the wrap, then an empty line", rows_of(1, 80), {82 + 2}},
+        {"a row of 10000 columns", rows_of(1, 10000), {49 * 82, 49 * 82, 27 * 82 + 2}},
+        {"rows of 79 columns", rows_of(4, 79), {81, 81, 81, 81}},
+        {"no line feed: the wrapped row at the end",
+         [](terminal_console& o) { o.printf("%*c", 100, 'x'); },
+         {82 + 20}},
+    };
+    for (auto const& c : cases) {
+        testing_support::write_log log;
+        std::string expected;
+        {
+            memory_file file;
+            terminal_console text(file.fd());
+            c.draw(text);
+            text.flush();
+            expected = file.text();
+        }
+        {
+            terminal_console out(log.fd());
+            c.draw(out);
+        }
+        std::vector<std::string> const& writes = log.close();
+        std::vector<std::size_t> sizes;
+        std::string joined;
+        for (auto const& w : writes) {
+            sizes.push_back(w.size());
+            joined += w;
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.name;
+        EXPECT_EQ(joined, expected) << c.name;
+    }
 }
 
 TEST(ConsoleHandOver, TheConsoleHandsOverWhatIsLeftWhenItGoesAway)
