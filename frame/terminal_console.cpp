@@ -109,12 +109,22 @@ void terminal_console::room(std::size_t bytes)
     }
 }
 
+// The line feeds of one item ("\n\n", or a prompt that starts and ends with
+// one) go out in one write, after the last of them, as stdio's line
+// buffering writes them; the text after the last one waits.
 void terminal_console::put_text(std::string_view text)
 {
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-        put_columns(text.data(), end);
-        newline();
-        text.remove_prefix(end + 1);
+    std::size_t const last = text.rfind('\n');
+    if (last != std::string_view::npos) {
+        std::string_view lines = text.substr(0, last + 1);
+        for (std::size_t end = lines.find('\n'); end != std::string_view::npos;
+             end = lines.find('\n')) {
+            put_columns(lines.data(), end);
+            next_line();
+            lines.remove_prefix(end + 1);
+        }
+        flush();
+        text.remove_prefix(last + 1);
     }
     put_columns(text.data(), text.size());
 }

@@ -19,10 +19,11 @@
 // sequences.
 //
 // It holds text while it draws, and writes no more often than C stdio's
-// line buffering would: no text is held past a line feed of the figure's ("\n"
-// or code 10), past a full buffer (4 KiB), past flush() (the frame calls it
-// before every wait for input), past the console's going away (the end of
-// the program), nor past a signal that ends or stops the program (the
+// line buffering would: no text is held past a line feed of the figure's
+// ("\n" or code 10; those of one printf call go out in one write, after the
+// last of them), past a full buffer (4 KiB), past flush() (the frame calls
+// it before every wait for input), past the console's going away (the end
+// of the program), nor past a signal that ends or stops the program (the
 // handlers hand it over, through pending_text.hpp). The wrap at column 80
 // moves the cursor to the next screen line in the text it holds, but is no
 // reason to write: a row that wraps goes out at its line feed, or in pieces

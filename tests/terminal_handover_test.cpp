@@ -73,7 +73,8 @@ TEST(ConsoleHandOver, WritesComeAtLineFeedsAndFullBuffersOnly)
     // Write by write: rows that wrap go out at their line feeds, one write
     // each, however many screen lines they fill; a row longer than the
     // buffer (4 KiB) goes out in pieces of as many whole screen lines of
-    // 82 bytes as fill it (49), the rest at the line feed.
+    // 82 bytes as fill it (49), the rest at the line feed; the line feeds of
+    // one printf call go out together.
     struct write_case {
         char const* name;
         std::function<void(terminal_console&)> draw;
@@ -92,6 +93,12 @@ TEST(ConsoleHandOver, WritesComeAtLineFeedsAndFullBuffersOnly)
         {"a row of 80 columns: the wrap, then an empty line", rows_of(1, 80), {82 + 2}},
         {"a row of 10000 columns", rows_of(1, 10000), {49 * 82, 49 * 82, 27 * 82 + 2}},
         {"rows of 79 columns", rows_of(4, 79), {81, 81, 81, 81}},
+        {"line feeds in one call: one write after the last, the rest waits",
+         [](terminal_console& o) {
+             o.printf("%3d", 1);
+             o.printf("\n\nab");
+         },
+         {3 + 2 + 2, 2}},
         {"no line feed: the wrapped row at the end",
          [](terminal_console& o) { o.printf("%*c", 100, 'x'); },
          {82 + 20}},
