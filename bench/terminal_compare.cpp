@@ -11,7 +11,9 @@
 // before a writer waits), and that part is not the same for all writers.
 //
 // Each figure drawn by the program as built here is compared with `cat` of
-// exactly the bytes the program sends to a terminal, into the same pane, and
+// exactly the bytes the program sends to a terminal, into the same pane and
+// started the same way (`printf 'N\n' | cat FILE`, so that the shell's work
+// for the pipeline is on both sides), and
 // for number_rhombus and countdown_rows with the reference build of the same
 // loops on plain C stdio (bench/baseline/), line-buffered on a terminal. The
 // runs alternate, one of each case per round. The pane's speed drifts from
@@ -463,7 +465,7 @@ try {
             std::string const p = figure.program;
             std::string const answer = "printf '" + std::to_string(figure.rows) + "\\n' | ";
             add_case(p + "/ours", answer + quoted(words[p + "/ours"][0]), screen);
-            add_case(p + "/cat", "cat " + quoted(captured[p]), screen);
+            add_case(p + "/cat", answer + "cat " + quoted(captured[p]), screen);
             if (figure.with_stdio) {
                 add_case(p + "/stdio", answer + quoted(words[p + "/stdio"][0]), screen);
             }
@@ -480,7 +482,7 @@ try {
 
     std::printf(
         "\nOn a terminal: a tmux pane of 80x25, each case started by the pane's shell\n"
-        "(`printf 'N\\n' | program`, or `cat` of the same bytes) and timed to the pane\n"
+        "(`printf 'N\\n' | program`, or `| cat` of the same bytes) and timed to the pane\n"
         "having shown all of it. Medians of %d runs each; the ratios are medians of\n"
         "the ratios within each round.\n\n",
         repetitions);
