@@ -5,14 +5,14 @@
 // unfinished line, and the screen lines a wrapping row has filled before it)
 // and writes it at the figure's next line feed or when the buffer is full. A
 // signal that ends or stops the program in between would leave it unseen, so
-// the handlers hand it over first: the bytes
-// of the items whose printf has returned (`end`), from the first one not yet
-// written (`begin`). While the console itself is writing (`writing`), what it
-// writes is in flight and the handler leaves it alone, since it cannot know
-// how much of it the interrupted write took; writing it again could show it
-// twice. The program is one thread, so a handler always interrupts the
-// drawing itself: the console orders its marks for the handler with signal
-// fences, and the atomics only have to be whole to a handler (lock-free).
+// the handlers hand it over first: the bytes of the items whose printf has
+// returned (`end`), from the first one not yet written (`begin`). While the
+// console itself is writing (`writing`), what it writes is in flight and the
+// handler leaves it alone, since it cannot know how much of it the
+// interrupted write took; writing it again could show it twice. The program
+// is one thread, so a handler always interrupts the drawing itself: the
+// console orders its marks for the handler with signal fences, and the
+// atomics only have to be whole to a handler (lock-free).
 #pragma once
 
 #include <atomic>
