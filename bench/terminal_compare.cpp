@@ -399,6 +399,16 @@ double median_ratio(std::map<std::string, std::vector<double>> const& all, std::
     return bench::median(ratios);
 }
 
+// `<dir>/<prefix><program>`.
+std::string path_of(std::string const& dir, char const* prefix, std::string const& program)
+{
+    std::string path = dir;
+    path += '/';
+    path += prefix;
+    path += program;
+    return path;
+}
+
 std::string with_separators(long long value)
 {
     std::string const digits = std::to_string(value);
@@ -427,7 +437,8 @@ try {
     std::map<std::string, std::string> captured;
     std::map<std::string, std::size_t> sizes;
     for (auto const& figure : figures) {
-        std::string const bytes = bytes_on_a_terminal(bin_dir + "/" + figure.program, figure.rows);
+        std::string const bytes =
+            bytes_on_a_terminal(path_of(bin_dir, "", figure.program), figure.rows);
         std::string const path =
             "/tmp/figures-terminal-bench-" + std::to_string(::getpid()) + "-" + figure.program;
         std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -440,14 +451,14 @@ try {
     }
 
     pane const screen;
-    // The command each case is, as typed at the pane's shell.
+    // The words of each case's program.
     std::map<std::string, std::vector<std::string>> words;
     for (auto const& figure : figures) {
         std::string const p = figure.program;
-        words[p + "/ours"] = {bin_dir + "/" + p};
+        words[p + "/ours"] = {path_of(bin_dir, "", p)};
         words[p + "/cat"] = {"cat", captured[p]};
         if (figure.with_stdio) {
-            words[p + "/stdio"] = {bench_dir + "/stdio_" + p};
+            words[p + "/stdio"] = {path_of(bench_dir, "stdio_", p)};
         }
     }
     std::map<std::string, std::optional<long long>> writes;
@@ -460,14 +471,28 @@ try {
             }
         }
     }
+    // Each case as typed at the pane's shell: the answer piped into the
+    // program's words.
+    std::map<std::string, std::string> commands;
+    for (auto const& figure : figures) {
+        for (auto const& [name, argv] : words) {
+            if (name.rfind(figure.program + std::string("/"), 0) == 0) {
+                std::string& command = commands[name];
+                command = "printf '" + std::to_string(figure.rows) + "\\n' |";
+                for (auto const& word : argv) {
+                    command += ' ';
+                    command += quoted(word);
+                }
+            }
+        }
+    }
     for (int round = 0; round < repetitions; ++round) {
         for (auto const& figure : figures) {
-            std::string const p = figure.program;
-            std::string const answer = "printf '" + std::to_string(figure.rows) + "\\n' | ";
-            add_case(p + "/ours", answer + quoted(words[p + "/ours"][0]), screen);
-            add_case(p + "/cat", answer + "cat " + quoted(captured[p]), screen);
-            if (figure.with_stdio) {
-                add_case(p + "/stdio", answer + quoted(words[p + "/stdio"][0]), screen);
+            for (char const* who : {"/ours", "/cat", "/stdio"}) {
+                std::string const name = figure.program + std::string(who);
+                if (commands.count(name) != 0) {
+                    add_case(name, commands[name], screen);
+                }
             }
         }
     }

@@ -80,6 +80,7 @@ TEST(ConsoleHandOver, WritesComeAtLineFeedsAndFullBuffersOnly)
         std::function<void(terminal_console&)> draw;
         std::vector<std::size_t> sizes;
     };
+    constexpr std::size_t line = 82;  // a full screen line and its CR LF
     auto const rows_of = [](int rows, int columns) {
         return [=](terminal_console& o) {
             for (int i = 0; i < rows; ++i) {
@@ -91,7 +92,7 @@ TEST(ConsoleHandOver, WritesComeAtLineFeedsAndFullBuffersOnly)
     std::vector<write_case> const cases = {
         {"three rows of 200 columns", rows_of(3, 200), {82 + 82 + 42, 206, 206}},
         {"a row of 80 columns: the wrap, then an empty line", rows_of(1, 80), {82 + 2}},
-        {"a row of 10000 columns", rows_of(1, 10000), {49 * 82, 49 * 82, 27 * 82 + 2}},
+        {"a row of 10000 columns", rows_of(1, 10000), {49 * line, 49 * line, 27 * line + 2}},
         {"rows of 79 columns", rows_of(4, 79), {81, 81, 81, 81}},
         {"line feeds in one call: one write after the last, the rest waits",
          [](terminal_console& o) {
