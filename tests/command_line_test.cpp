@@ -28,6 +28,7 @@ namespace {
 
 using figure_table::prompt_of;
 using figure_table::prompt_on_screen;
+using testing_support::program_path;
 using testing_support::read_file;
 using testing_support::run_options;
 using testing_support::run_result;
@@ -388,6 +389,11 @@ std::string terminal_offence(std::string_view text)
 
 TEST(CommandLine, HostileNamesAndOperandsCannotDriveTheTerminal)
 {
+    if (testing_support::programs_emulated()) {
+        // The names are given through links and exec's argv[0], which an
+        // emulator's own start-up does not hand on as they are.
+        GTEST_SKIP() << "the programs run under an emulator";
+    }
     // The program started under each name, through a symbolic link of that
     // name and through an exec with argv[0] set to it; an empty name and no
     // argv at all (argc = 0) only through the exec. `shown` is the name as
