@@ -494,8 +494,10 @@ TEST(CommandLine, HostileNamesAndOperandsCannotDriveTheTerminal)
                         << visible(line);
                 }
                 if (r.args == arguments{"--help"} && r.output_file.empty()) {
-                    std::string const usage =
-                        "Usage: " + name_shown + (asks_rows(r.program) ? " [ROWS]\n" : "\n");
+                    std::string const usage = "Usage: " + name_shown +
+                                              (asks_rows(r.program)     ? " [ROWS]\n"
+                                               : r.program == "figures" ? " [--draw=ROWS]\n"
+                                                                        : "\n");
                     EXPECT_TRUE(result.out.starts_with(usage)) << where;
                 }
             }

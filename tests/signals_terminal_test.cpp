@@ -333,9 +333,9 @@ TEST(SignalsTerminal, ABurstOfStopsStopsTheProgramOnceAndOneFgContinuesIt)
             term.type("fg");
             term.press("Enter");
             if (drawing) {
-                long long const at_fg = written(pid);
+                long long const at_fg = bytes_written(pid);
                 ASSERT_TRUE(wait_until([&] {
-                    return written(pid) > at_fg + 256 * 1024LL && process_state(pid) != 'T';
+                    return bytes_written(pid) > at_fg + 256 * 1024LL && process_state(pid) != 'T';
                 })) << where
                     << ": not drawing after fg, state " << process_state(pid);
                 EXPECT_TRUE(wait_until([&] { return program_mode(term); })) << where << "\n"
