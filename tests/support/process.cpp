@@ -43,7 +43,8 @@ std::vector<std::string> program_words(std::string_view program)
         return {std::string(program)};
     }
     std::vector<std::string> words;
-    std::string_view emulator = FIGURES_EMULATOR;
+    constexpr char const* configured = FIGURES_EMULATOR;
+    std::string_view emulator = configured;
     while (!emulator.empty()) {
         std::size_t const end = std::min(emulator.find(';'), emulator.size());
         if (end > 0) {
