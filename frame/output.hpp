@@ -2,7 +2,6 @@
 // (platform::write_all throws it), and decimal digits.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,27 +80,22 @@ struct alignas(8) small_number {
     unsigned char length;
 };
 
-inline constexpr std::size_t small_number_count = 10000;
+inline constexpr unsigned small_number_count = 10000;
 
-inline constexpr auto small_numbers = [] {
-    std::array<small_number, small_number_count> table{};
-    for (std::size_t value = 0; value < small_number_count; ++value) {
-        char text[4] = {};
-        unsigned char length = 0;
-        std::size_t rest = value;
-        do {
-            text[length++] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
-        for (unsigned char i = 0; i < length; ++i) {
-            table[value].digits[i] = text[length - 1 - i];
-        }
-        table[value].length = length;
-    }
-    return table;
-}();
+// The table starts as zeros, which the program file does not carry, and is
+// filled as far as a figure's values reach: up to the end of the block of
+// 100 that holds the largest value looked up so far. A small figure fills
+// one block; a large one fills the table once, a block at a time.
+extern small_number small_numbers[];
 
-// Stores the digits of a value below small_number_count at the end of a
+// How far the table is filled: every value below it has its entry.
+extern unsigned small_numbers_filled;
+
+// Fills the table up to the end of the block that holds `value` (below
+// small_number_count); returns how far it is filled then.
+[[gnu::cold]] unsigned fill_small_numbers(unsigned value);
+
+// Stores the digits of a value below small_numbers_filled at the end of a
 // number field of `width` (at most 8) that starts at `p`, over blanks already
 // stored there: the table's 4 bytes in one store. Returns the field's end.
 [[gnu::always_inline]] inline char* store_small_digits(char* p, unsigned value, int width)

@@ -125,12 +125,19 @@ inline void stream_console::put_int(int value, int width, bool space_after)
     char* p = reserve();
     // One 8-byte store of blanks covers any padding (asserted above).
     std::memcpy(p, "        ", 8);
-    if (static_cast<unsigned>(value) < detail::small_number_count) [[likely]] {
-        p = detail::store_small_digits(p, static_cast<unsigned>(value), width);
-    } else if (static_cast<unsigned>(value) < detail::small_number_count * 10000) {
+    auto const small = static_cast<unsigned>(value);
+    if (small < detail::small_numbers_filled) [[likely]] {
+        p = detail::store_small_digits(p, small, width);
+    } else if (small < detail::small_number_count) {
+        detail::fill_small_numbers(small);
+        p = detail::store_small_digits(p, small, width);
+    } else if (small < detail::small_number_count * 10000) {
         // Up to eight digits: the high part from the table, then four digits.
-        auto const high = static_cast<unsigned>(value) / 10000;
-        auto const low = static_cast<unsigned>(value) % 10000;
+        auto const high = small / 10000;
+        auto const low = small % 10000;
+        if (high >= detail::small_numbers_filled) {
+            detail::fill_small_numbers(high);
+        }
         detail::small_number const& text = detail::small_numbers[high];
         int const length = text.length + 4;
         p += width > length ? width - length : 0;

@@ -117,11 +117,14 @@ void terminal_console::put_int(int value, int width, bool space_after)
     // as the stream console stores it. The bytes stored past a number that
     // does not fit are left unused, and the long way writes it again.
     static_assert(widest_number_field <= 8, "one 8-byte store of blanks pads any number field");
-    if (static_cast<unsigned>(value) < detail::small_number_count && used_ + 16 <= sizeof buffer_)
-        [[likely]] {
+    auto const small = static_cast<unsigned>(value);
+    if (small >= detail::small_numbers_filled && small < detail::small_number_count) [[unlikely]] {
+        detail::fill_small_numbers(small);
+    }
+    if (small < detail::small_number_count && used_ + 16 <= sizeof buffer_) [[likely]] {
         char* const p = buffer_ + used_;
         std::memcpy(p, "        ", 8);
-        char* end = detail::store_small_digits(p, static_cast<unsigned>(value), width);
+        char* end = detail::store_small_digits(p, small, width);
         if (space_after) {
             *end++ = ' ';
         }

@@ -236,6 +236,33 @@ TEST(Console, TerminalNumbersAreTheStreamsAtEveryColumn)
     }
 }
 
+TEST(Console, NumbersComeOutRightInWhateverOrderTheyCome)
+{
+    // The table of small numbers is filled as far as the values reach, a
+    // block at a time: values that jump ahead, come back, cross a block's
+    // edge, or need the table only for an eight-digit number's high part.
+    // Each order runs in a fresh process (ctest runs every test alone), so
+    // the first value meets an empty table.
+    std::vector<std::vector<int>> const orders = {
+        {12'345'678, 1'234, 1'233, 1'299, 1'300, 0},
+        {7, 250, 99, 100, 199, 200, 9'999, 10'000, 5'000, 101},
+        {9'999, 0, 1, 9, 10, 98'765'432, 9'876, 42},
+    };
+    for (auto const& values : orders) {
+        std::string expected;
+        for (int const value : values) {
+            expected += std::to_string(value) + " ";
+        }
+        auto const draw = [&values](auto& o) {
+            for (int const value : values) {
+                o.printf("%d ", value);
+            }
+        };
+        EXPECT_EQ(stream(draw), expected);
+        expect_wrapped_stream(draw, expected);
+    }
+}
+
 TEST(Console, TerminalColumnRestartsAfterClearAndEnter)
 {
     std::string const text = screen([](auto& o) {
