@@ -6,8 +6,15 @@
 // the wall time of the whole run (start to end of the last process) and the
 // peak resident memory of the program; the medians are then set side by side.
 //
+// A small figure's whole run, number_rhombus with 4 rows, is measured both
+// ways: the answer typed on standard input (as the stdio baseline reads it)
+// and the row count given as the operand.
+//
 // Options: the usual --benchmark_* flags. FIGURES_BENCH_REPETITIONS sets the
 // number of rounds, one run of every case each (default 5).
+// FIGURES_BENCH_REFERENCE names the bin directory of another build (an
+// earlier commit's, say): its programs then run in the same rounds, and a
+// second table sets ours against them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -41,6 +48,13 @@ constexpr figure_case figures[] = {
 
 std::string const bin_dir = FIGURES_BIN_DIR;
 std::string const bench_dir = FIGURES_BENCH_DIR;
+
+// The other build's bin directory, or empty.
+std::string reference_dir()
+{
+    char const* const dir = std::getenv("FIGURES_BENCH_REFERENCE");
+    return dir != nullptr ? dir : "";
+}
 
 struct measurement {
     double seconds = 0;
@@ -180,6 +194,33 @@ double median_of(std::string const& name, double sample::*field)
 double get(std::string const& name) { return median_of(name, &sample::seconds); }
 double rss(std::string const& name) { return median_of(name, &sample::peak_rss_kib); }
 
+// Ours against the reference build, median against median.
+void print_reference(std::string const& dir)
+{
+    std::printf("\nAgainst the reference build in %s (ours / reference, wall time):\n\n",
+                dir.c_str());
+    std::printf("%-15s %8s %8s %6s | %8s %8s %6s\n", "figure", "ours", "ref", "ratio", "ours|cat",
+                "ref|cat", "ratio");
+    for (auto const& figure : figures) {
+        std::string const p = figure.program;
+        double const ours = get(p + "/ours/devnull");
+        double const other = get(p + "/reference/devnull");
+        double const ours_cat = get(p + "/ours/cat");
+        double const other_cat = get(p + "/reference/cat");
+        std::printf("%-15s %7.3fs %7.3fs %5.2fx | %7.3fs %7.3fs %5.2fx\n", p.c_str(), ours, other,
+                    ours / other, ours_cat, other_cat, ours_cat / other_cat);
+    }
+    double const small = get("number_rhombus_4/ours/devnull");
+    double const small_other = get("number_rhombus_4/reference/devnull");
+    double const operand = get("number_rhombus_4/ours/operand");
+    double const operand_other = get("number_rhombus_4/reference/operand");
+    std::printf(
+        "number_rhombus, 4 rows: typed %.3f ms, reference %.3f ms, %.2fx; "
+        "operand %.3f ms, reference %.3f ms, %.2fx\n",
+        small * 1000, small_other * 1000, small / small_other, operand * 1000, operand_other * 1000,
+        operand / operand_other);
+}
+
 constexpr int pipe_pairs_per_round = 8;
 
 // number_rhombus with 4000 rows through cat, pair by pair against the writer.
@@ -252,6 +293,7 @@ try {
         sizes[figure.program] = output_size(at.ours, at.input);
         at.size = std::to_string(sizes[figure.program]);
     }
+    std::string const reference = reference_dir();
     std::string const small = answer_file(4);
     std::string const hundred = answer_file(100);
     std::string const writer = bench_dir + "/block_writer";
@@ -268,6 +310,10 @@ try {
             add_case(p + "/ours/cat", {at.ours}, at.input, true);
             add_case(p + "/writer/cat", {writer, at.size}, at.input, true);
             add_case(p + "/stdio/cat", {at.stdio}, at.input, true);
+            if (!reference.empty()) {
+                add_case(p + "/reference/devnull", {reference + "/" + p}, at.input, false);
+                add_case(p + "/reference/cat", {reference + "/" + p}, at.input, true);
+            }
         }
         // The pipe in both its modes: a shorter figure, run often, each run of
         // ours next to a run of the writer, so that the two of a pair meet
@@ -283,6 +329,12 @@ try {
         for (int small_run = 0; small_run < 4; ++small_run) {
             add_case("number_rhombus_4/ours/devnull", {rhombus}, small, false);
             add_case("number_rhombus_4/stdio/devnull", {stdio_rhombus}, small, false);
+            add_case("number_rhombus_4/ours/operand", {rhombus, "4"}, small, false);
+            if (!reference.empty()) {
+                std::string const other = reference + "/number_rhombus";
+                add_case("number_rhombus_4/reference/devnull", {other}, small, false);
+                add_case("number_rhombus_4/reference/operand", {other, "4"}, small, false);
+            }
         }
     }
 
@@ -314,9 +366,14 @@ try {
     std::printf("ratio:  ours through cat / block_writer through cat (goal: at most 1.5x)\n\n");
     std::printf("peak RSS number_rhombus: 100 rows %.0f KiB, 10936 rows %.0f KiB\n",
                 rss("number_rhombus_100/ours/devnull"), rss("number_rhombus/ours/devnull"));
-    std::printf("whole run, number_rhombus with 4 rows: ours %.3f ms, stdio %.3f ms\n",
-                get("number_rhombus_4/ours/devnull") * 1000,
-                get("number_rhombus_4/stdio/devnull") * 1000);
+    std::printf(
+        "whole run, number_rhombus with 4 rows: ours %.3f ms (%.3f ms given as the operand), "
+        "stdio %.3f ms\n",
+        get("number_rhombus_4/ours/devnull") * 1000, get("number_rhombus_4/ours/operand") * 1000,
+        get("number_rhombus_4/stdio/devnull") * 1000);
+    if (!reference.empty()) {
+        print_reference(reference);
+    }
     print_pipe_modes(size_4000, get("number_rhombus_4000/ours/devnull"));
     return 0;
 } catch (std::exception const& error) {
