@@ -1,16 +1,16 @@
 #include "frame/command_line.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "frame/catalogue.hpp"
 #include "frame/console.hpp"
 #include "frame/message.hpp"
-#include "frame/output.hpp"
 #include "frame/platform.hpp"
+#include "frame/text_buffer.hpp"
 
 #ifndef FIGURES_PACKAGE
 #error "FIGURES_PACKAGE must name the package, for --version"
@@ -34,12 +34,11 @@ std::span<char* const> arguments_of(invocation const& given)
 
 }  // namespace
 
-int write_out(std::string const& text)
+int write_out(std::string_view text)
 {
-    try {
-        platform::write_all(platform::standard_output, text.data(), text.size());
-    } catch (output_error const& error) {
-        complain(std::string("write error: ") + error.what());
+    if (int const error =
+            platform::write_all(platform::standard_output, text.data(), text.size())) {
+        complain(text_buffer("write error: ") + std::strerror(error));
         return 1;
     }
     return 0;
@@ -48,10 +47,10 @@ int write_out(std::string const& text)
 namespace {
 
 // The bytes as the 80-column screen shows them, as lines of text.
-std::string screen_lines(std::string_view bytes)
+text_buffer screen_lines(std::string_view bytes)
 {
     constexpr int columns = terminal_console::screen_columns;
-    std::string lines;
+    text_buffer lines;
     int column = 0;
     for (char const c : bytes) {
         lines += c;
@@ -70,11 +69,11 @@ std::string screen_lines(std::string_view bytes)
 
 }  // namespace
 
-std::string help_text(kind k, std::string_view own_name, std::string_view sample)
+text_buffer help_text(kind k, std::string_view own_name, std::string_view sample)
 {
     // The name it was started under, as in every message of the frame.
-    std::string const name = shown_name();
-    std::string text = "Usage: " + name;
+    text_buffer const name = shown_name();
+    text_buffer text = "Usage: " + name;
     text += k == kind::asks_rows ? " [ROWS]\n" : k == kind::list ? " [--draw=ROWS]\n" : "\n";
     text += "  or:  " + name + " OPTION\n";
     if (k == kind::list) {
@@ -85,10 +84,9 @@ std::string help_text(kind k, std::string_view own_name, std::string_view sample
         text += ".\n";
     }
     if (!sample.empty()) {
-        text += k == kind::asks_rows
-                    ? "\nIts prompt, answered with " + std::to_string(help_sample_rows) +
-                          ", and its figure:\n\n"
-                    : std::string("\nIts figure:\n\n");
+        text += k == kind::asks_rows ? "\nIts prompt, answered with " + decimal(help_sample_rows) +
+                                           ", and its figure:\n\n"
+                                     : text_buffer("\nIts figure:\n\n");
         text += screen_lines(sample);
     }
     text += '\n';
@@ -151,10 +149,9 @@ std::string help_text(kind k, std::string_view own_name, std::string_view sample
 
 namespace {
 
-std::string version_text(std::string_view own_name)
+text_buffer version_text(std::string_view own_name)
 {
-    std::string text(own_name);
-    return text + " (" FIGURES_PACKAGE ") " FIGURES_VERSION "\n";
+    return text_buffer(own_name) + " (" FIGURES_PACKAGE ") " FIGURES_VERSION "\n";
 }
 
 // At most the first two operands are kept: a program takes one at most.
@@ -248,13 +245,18 @@ std::optional<request> read_options(invocation const& given, kind k, operands& f
         }
         if (!arg.starts_with("--")) {
             // The option character whole: one byte, or one UTF-8 character.
-            std::string_view const letters = arg.substr(1);
-            return ended(usage_error("invalid option -- " +
-                                     quoted(letters.substr(0, first_character_size(letters)))));
+            std::string_view letters = arg;
+            letters.remove_prefix(1);
+            std::string_view const letter(letters.data(), first_character_size(letters));
+            return ended(usage_error("invalid option -- " + quoted(letter)));
         }
-        std::string_view name = arg.substr(2);
+        // The option's name, after "--" and up to an "=".
+        std::string_view name = arg;
+        name.remove_prefix(2);
         std::size_t const equals = name.find('=');
-        name = name.substr(0, equals);
+        if (equals != std::string_view::npos) {
+            name.remove_suffix(name.size() - equals);
+        }
         std::string_view option;
         for (std::string_view const known : {"help", "version", "draw"}) {
             if (!name.empty() && known.starts_with(name) && (known != "draw" || k == kind::list)) {
@@ -268,7 +270,8 @@ std::optional<request> read_options(invocation const& given, kind k, operands& f
             // Its argument follows "=", or is the next argument, whatever it is.
             std::string_view value;
             if (equals != std::string_view::npos) {
-                value = arg.substr(2 + equals + 1);
+                value = arg;
+                value.remove_prefix(2 + equals + 1);
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             } else {
@@ -283,7 +286,7 @@ std::optional<request> read_options(invocation const& given, kind k, operands& f
         }
         if (equals != std::string_view::npos) {
             return ended(
-                usage_error("option '--" + std::string(option) + "' doesn't allow an argument"));
+                usage_error("option '--" + text_buffer(option) + "' doesn't allow an argument"));
         }
         if (option == "help") {
             return request{request::action::help, 0, 0};

@@ -34,8 +34,9 @@
 // Each program's main hands the frame its argc and argv (frame.hpp).
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "frame/text_buffer.hpp"
 
 namespace frame::detail {
 
@@ -71,7 +72,7 @@ struct request {
 request read_command_line(invocation const& given, kind k);
 
 // Writes text to standard output; 0, or 1 after saying why it failed.
-int write_out(std::string const& text);
+int write_out(std::string_view text);
 
 // The row count of the sample that a figure program's --help shows.
 inline constexpr int help_sample_rows = 3;
@@ -81,6 +82,6 @@ inline constexpr int help_sample_rows = 3;
 // then its figure), or its fixed figure; empty for the list. It is shown
 // laid out as the 80-column screen shows it: a line break after every
 // character that lands in column 80, and the last line ended.
-std::string help_text(kind k, std::string_view own_name, std::string_view sample);
+text_buffer help_text(kind k, std::string_view own_name, std::string_view sample);
 
 }  // namespace frame::detail

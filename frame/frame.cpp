@@ -1,5 +1,6 @@
+#include <cstdlib>
+#include <cstring>
 #include <optional>
-#include <string>
 
 #include "frame/command_line.hpp"
 #include "frame/figure_output.hpp"
@@ -8,6 +9,7 @@
 #include "frame/message.hpp"
 #include "frame/platform.hpp"
 #include "frame/program.hpp"
+#include "frame/text_buffer.hpp"
 
 namespace frame::detail {
 
@@ -32,19 +34,37 @@ void complain_on(terminal_console const* shown_on, std::string_view message)
     }
 }
 
+// The terminal whose console shows the message of a failed write, if any
+// (complain_on's `shown_on`).
+terminal_console const* write_error_shown_on = nullptr;
+
+// The frame's stop after a failed write of the figure's output (output.hpp):
+// the drawing ends there, the terminal gets its own settings back, the
+// message is said and the program ends with status 1.
+[[noreturn]] void stop_after_write_error(int error_number)
+{
+    platform::restore_terminal();
+    complain_on(write_error_shown_on, text_buffer("write error: ") + std::strerror(error_number));
+    std::exit(1);
+}
+
+// From here on a failed write stops the program; its message shows on the
+// terminal of `shown_on`, if any.
+void stop_on_write_errors(terminal_console const* shown_on)
+{
+    write_error_shown_on = shown_on;
+    set_write_error_stop(stop_after_write_error);
+}
+
 // A row count given on the command line: the figure alone, drawn at once,
 // with no clear, prompt, read or key wait; standard input is not touched. On
 // a terminal it is the same 80-column screen, from the cursor's line on.
 int draw_given(program const& it, int n)
 {
     figure_output out;
-    try {
-        it.draw(it.figure, out.where(), n);
-        out.finish();
-    } catch (output_error const& error) {
-        complain_on(out.screen(), std::string("write error: ") + error.what());
-        return 1;
-    }
+    stop_on_write_errors(out.screen());
+    it.draw(it.figure, out.where(), n);
+    out.finish();
     return 0;
 }
 
@@ -59,8 +79,11 @@ int run_frame(program const& it)
     // input and standard error, the prompt is shown there too, so that the
     // user does not type blind. Standard output still gets it, unchanged.
     std::optional<terminal_console> prompt_screen;
+    // Only a copy: a failed write there drops it, and the program goes on.
     if (screen == nullptr && it.prompt && same_terminal(standard_input, standard_error)) {
-        prompt_screen.emplace(standard_error, terminal_setup::of(standard_error, utf8_glyphs()));
+        terminal_setup copy = terminal_setup::of(standard_error, utf8_glyphs());
+        copy.copy_only = true;
+        prompt_screen.emplace(standard_error, copy);
     }
     terminal_console* const prompt_shown_on = prompt_screen ? &*prompt_screen : nullptr;
     // The console whose terminal shows the answer's echo, and the one whose
@@ -74,53 +97,44 @@ int run_frame(program const& it)
 
     row_reader reader(standard_input);
     keyboard keys(standard_input, reader);
+    stop_on_write_errors(error_shown_on);
     int status = 0;
-    try {
-        if (screen != nullptr) {
-            screen->clrscr();
-        }
-        int n = 0;
-        bool drawn = true;
-        if (it.prompt) {
-            format<> const prompt = *it.prompt;
-            draw_on(out.where(), [prompt](auto& console) { console.printf(prompt); });
-            out.hand_over();  // the prompt is on the screen while the read waits
-            if (prompt_shown_on != nullptr) {
-                try {
-                    prompt_shown_on->printf(prompt);
-                    prompt_shown_on->flush();
-                } catch (output_error const&) {
-                    // Only a courtesy copy: standard output is what counts.
-                }
-            }
-            std::optional<std::int16_t> const answer = reader.read_number();
-            if (typed_on != nullptr && reader.line_continues()) {
-                typed_on->echoed(true, 0);  // the rest of the line goes, up to its Enter
-            } else if (typed_on != nullptr) {
-                // Enter took the cursor to the start of a line; an answer
-                // ended by the end of input left it after the echo.
-                typed_on->echoed(reader.read_line_end(), reader.characters_after_line_end());
-            }
-            keys.after_read();
-            if (answer) {
-                n = *answer;
-            } else {
-                drawn = false;
-                status = 1;
-                complain_on(error_shown_on, "no row count was entered");
-            }
-        }
-        if (drawn) {
-            it.draw(it.figure, out.where(), n);
-        }
-        out.hand_over();  // the whole figure is on the screen while the key waits
-        keys.getch();
-        out.finish();
-    } catch (output_error const& error) {
-        keys.restore();
-        complain_on(error_shown_on, std::string("write error: ") + error.what());
-        status = 1;
+    if (screen != nullptr) {
+        screen->clrscr();
     }
+    int n = 0;
+    bool drawn = true;
+    if (it.prompt) {
+        format<> const prompt = *it.prompt;
+        draw_on(out.where(), [prompt](auto& console) { console.printf(prompt); });
+        out.hand_over();  // the prompt is on the screen while the read waits
+        if (prompt_shown_on != nullptr) {
+            prompt_shown_on->printf(prompt);
+            prompt_shown_on->flush();
+        }
+        std::optional<std::int16_t> const answer = reader.read_number();
+        if (typed_on != nullptr && reader.line_continues()) {
+            typed_on->echoed(true, 0);  // the rest of the line goes, up to its Enter
+        } else if (typed_on != nullptr) {
+            // Enter took the cursor to the start of a line; an answer ended
+            // by the end of input left it after the echo.
+            typed_on->echoed(reader.read_line_end(), reader.characters_after_line_end());
+        }
+        keys.after_read();
+        if (answer) {
+            n = *answer;
+        } else {
+            drawn = false;
+            status = 1;
+            complain_on(error_shown_on, "no row count was entered");
+        }
+    }
+    if (drawn) {
+        it.draw(it.figure, out.where(), n);
+    }
+    out.hand_over();  // the whole figure is on the screen while the key waits
+    keys.getch();
+    out.finish();
     return status;
 }
 
@@ -129,9 +143,10 @@ int run_frame(program const& it)
 // fixed figure, drawn by its own loops on the stream console into memory.
 // The buffer holds 64 KiB, and a figure of 3 rows takes a few hundred bytes:
 // nothing is ever written out of it (to no descriptor).
-std::string help_sample(program const& it)
+text_buffer help_sample(program const& it)
 {
-    std::string bytes(stream_state::buffer_size, '\0');
+    text_buffer bytes;
+    bytes.resize(stream_state::buffer_size);
     stream_state sample{-1, bytes.data(), bytes.data()};
     output const where{&sample};
     if (it.prompt) {

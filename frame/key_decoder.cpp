@@ -1,7 +1,5 @@
 #include "frame/key_decoder.hpp"
 
-#include <chrono>
-
 #include "frame/platform.hpp"
 
 namespace frame {
@@ -14,7 +12,7 @@ constexpr int sequence_timeout_ms = 50;
 
 // How long a mouse button's release is waited for after its press: a click
 // takes a tenth of that, and a button held longer is not a click.
-constexpr std::chrono::milliseconds release_timeout{1000};
+constexpr long long release_timeout_ms = 1000;
 
 int read_byte_soon(int fd, int timeout_ms)
 {
@@ -84,14 +82,13 @@ sequence_kind consume_sequence(int fd, int second)
 // does not reach the shell as text.
 void consume_until_release(int fd)
 {
-    auto const deadline = std::chrono::steady_clock::now() + release_timeout;
+    long long const deadline = platform::milliseconds_now() + release_timeout_ms;
     for (;;) {
-        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        long long const left = deadline - platform::milliseconds_now();
+        if (left <= 0) {
             return;
         }
-        int const byte = read_byte_soon(fd, static_cast<int>(left.count()));
+        int const byte = read_byte_soon(fd, static_cast<int>(left));
         if (byte < 0) {
             return;
         }

@@ -1,7 +1,8 @@
 // The main of `figures`: the figure programs from the catalogue, one a line,
 // or with --draw=ROWS every figure, each drawn by its own program.
 #include <algorithm>
-#include <string>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "frame/catalogue.hpp"
@@ -10,6 +11,7 @@
 #include "frame/message.hpp"
 #include "frame/platform.hpp"
 #include "frame/program.hpp"
+#include "frame/text_buffer.hpp"
 
 namespace frame::detail {
 
@@ -21,7 +23,7 @@ int write_list()
     for (auto const& program : figure_programs()) {
         width = std::max(width, program.name.size());
     }
-    std::string list;
+    text_buffer list;
     for (auto const& program : figure_programs()) {
         list += program.name;
         list.append(width + 2 - program.name.size(), ' ');
@@ -62,43 +64,45 @@ struct relay {
 // output into a pipe, which goes on to standard output as a figure would.
 int draw_figures(int rows)
 {
-    std::string const directory = platform::program_directory();
+    text_buffer const directory = platform::program_directory();
     if (directory.empty()) {
         complain("cannot find the directory that holds this program");
         return 1;
     }
-    std::string const rows_text = std::to_string(rows);
+    text_buffer const rows_text = decimal(rows);
     figure_output out;
+    // A failed write of standard output ends the program, once the program
+    // drawing has ended too: the message, and status 1.
+    set_write_error_stop([](int error_number) {
+        platform::end_running_program();
+        complain(text_buffer("write error: ") + std::strerror(error_number));
+        std::exit(1);
+    });
     int status = 0;
-    try {
-        bool first = true;
-        for (auto const& program : figure_programs()) {
-            std::string name(program.name);
-            write_codes(out.where(), (first ? "" : "\n") + name + "\n");
-            first = false;
-            std::string const path = directory + name;
-            std::string argument = rows_text;
-            char* argv[] = {name.data(), program.asks_rows ? argument.data() : nullptr, nullptr};
-            out.hand_over();  // the name is on the screen while the program draws
-            relay passed{&out.where()};
-            std::string const failure =
-                platform::run_collecting(path.c_str(), argv, &relay::take, &passed);
-            // A figure whose last row has no line break gets one.
-            terminal_console const* const screen = out.screen();
-            if (screen != nullptr ? screen->column() != 0 : passed.last != '\n') {
-                write_codes(out.where(), "\n");
-            }
-            if (!failure.empty()) {
-                out.hand_over();
-                complain(quoted(path) + ": " + failure);
-                status = 1;
-            }
+    bool first = true;
+    for (auto const& program : figure_programs()) {
+        text_buffer name(program.name);
+        write_codes(out.where(), (first ? "" : "\n") + name + "\n");
+        first = false;
+        text_buffer const path = directory + name;
+        text_buffer argument = rows_text;
+        char* argv[] = {name.data(), program.asks_rows ? argument.data() : nullptr, nullptr};
+        out.hand_over();  // the name is on the screen while the program draws
+        relay passed{&out.where()};
+        text_buffer const failure =
+            platform::run_collecting(path.c_str(), argv, &relay::take, &passed);
+        // A figure whose last row has no line break gets one.
+        terminal_console const* const screen = out.screen();
+        if (screen != nullptr ? screen->column() != 0 : passed.last != '\n') {
+            write_codes(out.where(), "\n");
         }
-        out.finish();
-    } catch (output_error const& error) {
-        complain(std::string("write error: ") + error.what());
-        return 1;
+        if (!failure.empty()) {
+            out.hand_over();
+            complain(quoted(path) + ": " + failure);
+            status = 1;
+        }
     }
+    out.finish();
     return status;
 }
 

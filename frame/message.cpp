@@ -1,6 +1,5 @@
 #include "frame/message.hpp"
 
-#include "frame/output.hpp"
 #include "frame/platform.hpp"
 
 namespace frame::detail {
@@ -58,7 +57,7 @@ std::size_t sequence_size(std::string_view text, char32_t& code)
     return size;
 }
 
-void append_octal(std::string& out, char c)
+void append_octal(text_buffer& out, char c)
 {
     auto const code = static_cast<unsigned char>(c);
     out += '\\';
@@ -69,7 +68,7 @@ void append_octal(std::string& out, char c)
 
 // Appends `text` escaped as message.hpp says; `quote` is the quote it stands
 // between, escaped too, or 0 for none.
-void append_escaped(std::string& out, std::string_view text, char32_t quote)
+void append_escaped(text_buffer& out, std::string_view text, char32_t quote)
 {
     while (!text.empty()) {
         char32_t code = 0;
@@ -79,7 +78,7 @@ void append_escaped(std::string& out, std::string_view text, char32_t quote)
             text.remove_prefix(1);
             continue;
         }
-        std::string_view const character = text.substr(0, size);
+        std::string_view const character(text.data(), size);
         text.remove_prefix(size);
         if (code == '\n') {
             out += "\\n";
@@ -98,29 +97,26 @@ void append_escaped(std::string& out, std::string_view text, char32_t quote)
     }
 }
 
-void write_to_standard_error(std::string const& text)
+void write_to_standard_error(text_buffer const& text)
 {
-    try {
-        platform::write_all(platform::standard_error, text.data(), text.size());
-    } catch (output_error const&) {
-        // Nowhere left to tell it; the exit status still does.
-    }
+    // Nowhere left to tell a failure; the exit status still does.
+    static_cast<void>(platform::write_all(platform::standard_error, text.data(), text.size()));
 }
 
 }  // namespace
 
 void name_program(std::string_view built, std::string_view invoked) { names = {built, invoked}; }
 
-std::string shown_name()
+text_buffer shown_name()
 {
-    std::string shown;
+    text_buffer shown;
     append_escaped(shown, names.invoked.empty() ? names.built : names.invoked, 0);
     return shown;
 }
 
-std::string quoted(std::string_view text)
+text_buffer quoted(std::string_view text)
 {
-    std::string out = "'";
+    text_buffer out("'");
     append_escaped(out, text, '\'');
     return out + "'";
 }
@@ -137,7 +133,7 @@ std::size_t first_character_size(std::string_view text)
 
 void complain(std::string_view message, std::string_view line_end, bool on_new_line)
 {
-    std::string line;
+    text_buffer line;
     if (on_new_line) {
         line += line_end;
     }
@@ -150,8 +146,8 @@ void complain(std::string_view message, std::string_view line_end, bool on_new_l
 
 int usage_error(std::string_view what)
 {
-    std::string const name = shown_name();
-    std::string text = name;
+    text_buffer const name = shown_name();
+    text_buffer text = name;
     text += ": ";
     text += what;
     text += "\nTry '";

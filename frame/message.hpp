@@ -33,8 +33,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
+
+#include "frame/text_buffer.hpp"
 
 namespace frame::detail {
 
@@ -45,10 +46,10 @@ namespace frame::detail {
 void name_program(std::string_view built, std::string_view invoked);
 
 // The program's name as messages and the usage line show it.
-std::string shown_name();
+text_buffer shown_name();
 
 // An operand as a message quotes it: 'text', escaped as above.
-std::string quoted(std::string_view text);
+text_buffer quoted(std::string_view text);
 
 // The size of the character that starts `text`: its whole UTF-8 sequence,
 // or one byte where no valid sequence starts (0 for an empty text).

@@ -1,19 +1,28 @@
-// Low-level output shared by both consoles: the error that stops the drawing
-// (platform::write_all throws it), and decimal digits.
+// Low-level output shared by both consoles: what happens when a write
+// fails, and decimal digits.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
 namespace frame {
 
-// A write to standard output failed; the drawing stops.
-class output_error : public std::runtime_error {
-public:
-    explicit output_error(int error_number);
-};
+// A write that the drawing needs has failed (platform::write_all returned
+// the error number): the drawing stops there, and the program with it. The
+// consoles call write_failed, which calls the stop the frame has set; the
+// frame's stop gives the terminal its own settings back, says
+// "<program>: write error: <reason>" on standard error and ends the program
+// with status 1 (frame.cpp). No exception is thrown: the programs carry no
+// C++ runtime to throw one with (docs/packaging.md).
+using write_error_stop = void (*)(int error_number);
+
+// Sets the stop; it must not return. A console used without the frame (in
+// its own tests) has one set for it.
+void set_write_error_stop(write_error_stop stop);
+
+// Calls the stop with the error number; without one, aborts.
+[[noreturn]] void write_failed(int error_number);
 
 // Converts a value to decimal, written backwards so that the text ends at
 // `end`; returns where the text begins. Room for 11 characters is needed.
@@ -86,6 +95,11 @@ inline constexpr unsigned small_number_count = 10000;
 // filled as far as a figure's values reach: up to the end of the block of
 // 100 that holds the largest value looked up so far. A small figure fills
 // one block; a large one fills the table once, a block at a time.
+//
+// Declared without its size: what bounds a look-up is the filled mark. With
+// the size in view, GCC 12 at -O3 compiled countdown_ramp's loop so that
+// 10001, past the table, was taken for a value in it (and filled past its
+// end); the figure's test at 32766 rows caught it.
 extern small_number small_numbers[];
 
 // How far the table is filled: every value below it has its entry.

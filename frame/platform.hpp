@@ -16,10 +16,10 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "frame/glyphs.hpp"
+#include "frame/text_buffer.hpp"
 
 namespace frame::platform {
 
@@ -44,8 +44,9 @@ bool same_terminal(int a, int b);
 
 // Writes all of data, retrying after interruptions and short writes, and
 // waiting for room when the descriptor was left non-blocking by whoever
-// opened it; throws output_error when the descriptor refuses.
-void write_all(int fd, char const* data, std::size_t size);
+// opened it. Returns 0, or the C library's error number (errno's, for its
+// strerror) when the descriptor refuses; what was not written is then lost.
+[[nodiscard]] int write_all(int fd, char const* data, std::size_t size);
 
 // For the code that runs on the way out (async-signal-safe): writes as much
 // of data as the descriptor takes, waiting at most `patience_ms` each time
@@ -62,6 +63,10 @@ long read_some(int fd, void* into, std::size_t size);
 // input has ended), at most `timeout_ms` milliseconds (0: only looks); true
 // when it would not. On a terminal too.
 bool wait_readable(int fd, int timeout_ms);
+
+// A clock for the waits' deadlines: milliseconds from some fixed point,
+// never set back.
+long long milliseconds_now();
 
 // The terminal on standard output
 
@@ -139,7 +144,7 @@ void guard_ways_out();
 // The directory that holds the running program's own file, as the system
 // records it (symbolic links resolved, neither PATH nor argv[0] consulted),
 // with a slash at its end; empty when the system does not say.
-std::string program_directory();
+detail::text_buffer program_directory();
 
 // Gets, piece by piece, what a program writes to its standard output.
 using output_taker = void (*)(void* context, char const* data, std::size_t size);
@@ -149,8 +154,15 @@ using output_taker = void (*)(void* context, char const* data, std::size_t size)
 // error this program's own, and standard output into a pipe whose bytes go
 // to `take` as they come. Returns once the program has ended: empty when it
 // ended with status 0, else what went wrong ("cannot run: <reason>",
-// "exited with status <n>", "terminated by signal <n>"). When `take` throws,
-// the program is waited for, its output dropped, and the exception goes on.
-std::string run_collecting(char const* path, char* const* argv, output_taker take, void* context);
+// "exited with status <n>", "terminated by signal <n>"). `take` may end this
+// program (a failed write stops it: frame/output.hpp); its stop calls
+// end_running_program first.
+detail::text_buffer run_collecting(char const* path, char* const* argv, output_taker take,
+                                   void* context);
+
+// For a stop that ends this program while run_collecting runs one: closes
+// that program's pipe (a program still writing ends) and waits for it to
+// end, so that it is not left behind; nothing when none is running.
+void end_running_program();
 
 }  // namespace frame::platform

@@ -13,7 +13,9 @@ void stream_state::flush()
 {
     auto const size = static_cast<std::size_t>(pos - buffer);
     pos = buffer;
-    platform::write_all(fd, buffer, size);
+    if (int const error = platform::write_all(fd, buffer, size)) {
+        write_failed(error);
+    }
 }
 
 namespace detail {
@@ -21,7 +23,9 @@ namespace detail {
 char* spill(int fd, char* buffer, char const* pos)
 {
     // Writes the first write_size bytes (whole blocks) and keeps the rest.
-    platform::write_all(fd, buffer, stream_state::write_size);
+    if (int const error = platform::write_all(fd, buffer, stream_state::write_size)) {
+        write_failed(error);
+    }
     char* const mark = buffer + stream_state::write_size;
     auto const rest = static_cast<std::size_t>(pos - mark);
     std::memmove(buffer, mark, rest);

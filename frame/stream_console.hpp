@@ -38,7 +38,9 @@ struct stream_state {
     char* buffer;
     char* pos;
 
-    // Writes out whatever is buffered (at the end of the program).
+    // Writes out whatever is buffered (at the end of the program). This and
+    // every other write of the stream stop the drawing when they fail
+    // (write_failed).
     void flush();
 };
 

@@ -32,11 +32,8 @@ terminal_console::terminal_console(int fd, terminal_setup const& setup) : fd_(fd
 
 terminal_console::~terminal_console()
 {
-    try {
-        flush();
-    } catch (output_error const&) {
-        // Nowhere to put it: the write error has been told, or cannot be.
-    }
+    // Nowhere to tell a failure: the program is at its end.
+    static_cast<void>(write_held());
     detail::unwatch_pending_text(&held_);
 }
 
@@ -44,7 +41,7 @@ void terminal_console::clrscr()
 {
     flush();
     if (!setup_.clear.empty()) {
-        platform::write_all(fd_, setup_.clear.data(), setup_.clear.size());
+        written(platform::write_all(fd_, setup_.clear.data(), setup_.clear.size()));
         column_ = 0;
     }
 }
@@ -57,7 +54,16 @@ void terminal_console::echoed(bool new_line, std::size_t characters)
     column_ = static_cast<int>((static_cast<std::size_t>(column_) + characters) % screen_columns);
 }
 
-void terminal_console::flush()
+void terminal_console::flush() { written(write_held()); }
+
+void terminal_console::written(int error) const
+{
+    if (error != 0 && !setup_.copy_only) {
+        write_failed(error);
+    }
+}
+
+int terminal_console::write_held()
 {
     // The handlers run on this thread, between any two of its instructions,
     // so the order the compiler keeps is the order they see: the signal
@@ -79,9 +85,7 @@ void terminal_console::flush()
             held.writing.store(false, std::memory_order_relaxed);
         }
     } const guard{held_};
-    if (to > from) {
-        platform::write_all(fd_, buffer_ + from, to - from);
-    }
+    return to > from ? platform::write_all(fd_, buffer_ + from, to - from) : 0;
 }
 
 void terminal_console::room(std::size_t bytes)
@@ -98,7 +102,7 @@ void terminal_console::put_text(std::string_view text)
 {
     std::size_t const last = text.rfind('\n');
     if (last != std::string_view::npos) {
-        std::string_view lines = text.substr(0, last + 1);
+        std::string_view lines(text.data(), last + 1);
         for (std::size_t end = lines.find('\n'); end != std::string_view::npos;
              end = lines.find('\n')) {
             put_columns(lines.data(), end);

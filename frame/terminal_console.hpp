@@ -54,6 +54,10 @@ struct terminal_setup {
     bool adds_cr = false;
     // Where each code's glyph is found; it outlives the console.
     glyph_table const* glyphs = &utf8_glyphs();
+    // A failed write stops the drawing (write_failed), but on a console
+    // that only shows a copy of what standard output gets, which drops its
+    // text instead.
+    bool copy_only = false;
 
     // The setup for the terminal on `fd`, as the platform makes it ready
     // (platform::prepare_terminal_output), with the given glyphs.
@@ -69,7 +73,7 @@ public:
     terminal_console(int fd, terminal_setup const& setup);
     terminal_console(terminal_console const&) = delete;
     terminal_console& operator=(terminal_console const&) = delete;
-    // Hands over what is left (a write error is ignored here).
+    // Hands over what is left (a failed write is ignored here).
     ~terminal_console();
 
     // Writes one formatted item (see format.hpp for the table of formats).
@@ -78,8 +82,8 @@ public:
     template <class... Args>
     void printf(format<Args...> fmt, Args const&... args);
 
-    // Hands the text it holds to the terminal; throws output_error when the
-    // write fails (the text is dropped then).
+    // Hands the text it holds to the terminal. A failed write stops the
+    // drawing (write_failed), but on a copy-only console (terminal_setup).
     void flush();
 
     // Clears the screen in its current colours with blinking off and homes
@@ -122,6 +126,10 @@ private:
     void advance();
     void put_spaces(std::int64_t count);
     void room(std::size_t bytes);
+    // Writes the text held; 0, or the error number of the failed write.
+    int write_held();
+    // After a write: stops the drawing when it failed (not on a copy).
+    void written(int error) const;
 
     int fd_;
     terminal_setup setup_;

@@ -2,7 +2,11 @@
 // the 80-column terminal emulation, checked on the bytes the console writes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -330,31 +334,93 @@ TEST(Console, TerminalGlyphsCountOneColumnEach)
     EXPECT_EQ(text, expected);
 }
 
-TEST(Console, AFailedWriteIsReported)
+// The stop the tests below set in place of the frame's: it says the error's
+// text and ends the process (a death test's child) with status 3.
+[[noreturn]] void test_stop(int error_number)
 {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    ::close(fds[0]);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previous {};
-    ::sigaction(SIGPIPE, &ignore, &previous);
-    {
-        terminal_console out(fds[1]);
-        out.printf("x");  // held: the line has not ended
-        EXPECT_THROW(out.printf("\n"), frame::output_error);
+    std::fprintf(stderr, "stopped: %s\n", std::strerror(error_number));
+    std::_Exit(3);
+}
+
+struct failed_write_case {
+    char const* name;
+    // Writes to a descriptor that takes nothing (/dev/full).
+    std::function<void(int fd)> draw;
+};
+
+TEST(Console, AFailedWriteStopsTheDrawing)
+{
+    failed_write_case const cases[] = {
+        {"terminal, a line's end",
+         [](int fd) {
+             terminal_console out(fd);
+             out.printf("x");  // held: the line has not ended
+             out.printf("\n");
+         }},
+        {"terminal, a flush",
+         [](int fd) {
+             terminal_console out(fd);
+             out.printf("x");
+             out.flush();
+         }},
+        {"terminal, the clear",
+         [](int fd) {
+             terminal_console out(fd);
+             out.clrscr();
+         }},
+        {"stream, a full buffer",
+         [](int fd) {
+             std::vector<char> buffer(stream_state::buffer_size);
+             stream_state state{fd, buffer.data(), buffer.data()};
+             stream_console out(state);
+             for (std::size_t i = 0; i <= stream_state::write_size; ++i) {
+                 out.printf("x");
+             }
+         }},
+        {"stream, the end",
+         [](int fd) {
+             std::vector<char> buffer(stream_state::buffer_size);
+             stream_state state{fd, buffer.data(), buffer.data()};
+             {
+                 stream_console out(state);
+                 out.printf("x");
+             }
+             state.flush();
+         }},
+    };
+    for (auto const& c : cases) {
+        // The stop is called with the write's error, and nothing after the
+        // failed write runs: the child would end with status 0 otherwise.
+        EXPECT_EXIT(
+            {
+                frame::set_write_error_stop(test_stop);
+                int const fd = ::open("/dev/full", O_WRONLY);
+                c.draw(fd);
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(3), "stopped: No space left on device")
+            << c.name;
     }
-    {
-        std::vector<char> buffer(stream_state::buffer_size);
-        stream_state state{fds[1], buffer.data(), buffer.data()};
+}
+
+TEST(Console, ACopyDropsWhatItCannotWrite)
+{
+    // The prompt's copy on standard error: its failed writes are not the
+    // figure's, and the program goes on.
+    EXPECT_EXIT(
         {
-            stream_console out(state);
-            out.printf("x");
-        }
-        EXPECT_THROW(state.flush(), frame::output_error);
-    }
-    ::sigaction(SIGPIPE, &previous, nullptr);
-    ::close(fds[1]);
+            frame::set_write_error_stop(test_stop);
+            int const fd = ::open("/dev/full", O_WRONLY);
+            frame::terminal_setup copy;
+            copy.copy_only = true;
+            terminal_console out(fd, copy);
+            out.printf("Rows :- \n");
+            out.flush();
+            out.clrscr();
+            std::fprintf(stderr, "went on");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "^went on$");
 }
 
 }  // namespace

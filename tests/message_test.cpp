@@ -17,7 +17,10 @@ using frame::detail::shown_name;
 
 // Called by its full name: std::quoted would win an unqualified call with a
 // std::string.
-std::string quoted(std::string const& text) { return frame::detail::quoted(text); }
+std::string quoted(std::string const& text)
+{
+    return std::string(frame::detail::quoted(text).view());
+}
 
 struct shown_case {
     std::string text;
@@ -78,11 +81,11 @@ TEST(Message, TheNameIsEscapedWithoutQuotesAndTheBuiltNameStandsInForNone)
     };
     for (auto const& c : cases) {
         name_program("built_name", c.text);
-        EXPECT_EQ(shown_name(), c.shown) << c.shown;
+        EXPECT_EQ(shown_name().view(), c.shown) << c.shown;
     }
     // No argv[0] at all: the platform gives no name.
     name_program("built_name", {});
-    EXPECT_EQ(shown_name(), "built_name");
+    EXPECT_EQ(shown_name().view(), "built_name");
 }
 
 TEST(Message, TheFirstCharacterIsAWholeUtf8SequenceOrOneByte)

@@ -1,12 +1,12 @@
 // Reading and writing the standard descriptors: read(2), write(2), and
-// select(2) to wait for them.
+// select(2) to wait for them, timed by the monotonic clock.
 #include <poll.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <ctime>
 
-#include "frame/output.hpp"
 #include "frame/platform.hpp"
 
 namespace frame::platform {
@@ -60,7 +60,7 @@ bool same_terminal(int a, int b)
            ::fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
 }
 
-void write_all(int fd, char const* data, std::size_t size)
+int write_all(int fd, char const* data, std::size_t size)
 {
     while (size > 0) {
         ssize_t const written = ::write(fd, data, size);
@@ -73,9 +73,10 @@ void write_all(int fd, char const* data, std::size_t size)
             // Standard output was left non-blocking by whoever opened it.
             wait_until_ready(fd, ready_for::writing, -1);
         } else {
-            throw output_error(written < 0 ? errno : EIO);
+            return written < 0 ? errno : EIO;
         }
     }
+    return 0;
 }
 
 std::size_t write_patiently(int fd, char const* data, std::size_t size, int patience_ms) noexcept
@@ -115,6 +116,13 @@ long read_some(int fd, void* into, std::size_t size)
 bool wait_readable(int fd, int timeout_ms)
 {
     return wait_until_ready(fd, ready_for::reading, timeout_ms);
+}
+
+long long milliseconds_now()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 }  // namespace frame::platform

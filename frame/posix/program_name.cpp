@@ -17,9 +17,10 @@ void take_program_name(char const* argv0)
         taken = {};
         return;
     }
-    std::string_view const path(argv0);
-    std::size_t const slash = path.rfind('/');
-    taken = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    taken = argv0;
+    if (std::size_t const slash = taken.rfind('/'); slash != std::string_view::npos) {
+        taken.remove_prefix(slash + 1);
+    }
 }
 
 std::string_view program_name() { return taken; }

@@ -7,8 +7,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "frame/platform.hpp"
 
@@ -18,7 +16,9 @@ namespace frame::platform {
 
 namespace {
 
-std::string described(int error) { return std::strerror(error); }
+using detail::text_buffer;
+
+text_buffer described(int error) { return text_buffer(std::strerror(error)); }
 
 // The child, waited for when it goes out of scope, whatever happened
 // meanwhile; its pipe closed first, so that a child still writing ends.
@@ -60,13 +60,17 @@ private:
     int output_;
 };
 
+// The program run_collecting is running, for end_running_program.
+child* running = nullptr;
+
 }  // namespace
 
-std::string program_directory()
+text_buffer program_directory()
 {
     // Linux (with any C library) keeps the path of the running program's
     // file in /proc/self/exe; a system without it says nothing here.
-    std::string path(256, '\0');
+    text_buffer path;
+    path.resize(256);
     for (;;) {
         ssize_t const length = ::readlink("/proc/self/exe", path.data(), path.size());
         if (length <= 0) {
@@ -78,15 +82,15 @@ std::string program_directory()
         }
         path.resize(path.size() * 2);
     }
-    std::size_t const slash = path.rfind('/');
-    if (path.empty() || path[0] != '/' || slash == std::string::npos) {
+    std::size_t const slash = path.view().rfind('/');
+    if (path.empty() || path.view().front() != '/' || slash == std::string_view::npos) {
         return {};
     }
     path.resize(slash + 1);
     return path;
 }
 
-std::string run_collecting(char const* path, char* const* argv, output_taker take, void* context)
+text_buffer run_collecting(char const* path, char* const* argv, output_taker take, void* context)
 {
     int ends[2] = {-1, -1};
     if (::pipe(ends) != 0) {
@@ -115,17 +119,20 @@ std::string run_collecting(char const* path, char* const* argv, output_taker tak
         return "cannot run: " + described(error);
     }
 
-    child running(pid, ends[0]);
+    child program(pid, ends[0]);
     constexpr std::size_t piece = std::size_t{64} * 1024;
-    std::vector<char> buffer(piece);
+    text_buffer buffer;
+    buffer.resize(piece);
+    running = &program;
     for (;;) {
-        long const got = read_some(running.output(), buffer.data(), buffer.size());
+        long const got = read_some(program.output(), buffer.data(), buffer.size());
         if (got <= 0) {
             break;
         }
         take(context, buffer.data(), static_cast<std::size_t>(got));
     }
-    int const status = running.wait();
+    running = nullptr;
+    int const status = program.wait();
     if (status < 0) {
         return "cannot wait for it: " + described(errno);
     }
@@ -133,9 +140,17 @@ std::string run_collecting(char const* path, char* const* argv, output_taker tak
         return {};
     }
     if (WIFEXITED(status)) {
-        return "exited with status " + std::to_string(WEXITSTATUS(status));
+        return "exited with status " + detail::decimal(WEXITSTATUS(status));
     }
-    return "terminated by signal " + std::to_string(WTERMSIG(status));
+    return "terminated by signal " + detail::decimal(WTERMSIG(status));
+}
+
+void end_running_program()
+{
+    if (running != nullptr) {
+        running->wait();
+        running = nullptr;
+    }
 }
 
 }  // namespace frame::platform

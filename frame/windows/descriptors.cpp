@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "frame/output.hpp"
 #include "frame/platform.hpp"
 #include "frame/windows/console_state.hpp"
 
@@ -40,7 +39,7 @@ namespace {
 using windows::handle_of;
 using windows::is_console;
 
-// The C library's number for the system's error, for output_error's reason
+// The C library's number for the system's error, for write_all's caller
 // (the same words as on other systems for the errors a figure meets).
 int error_number(DWORD error)
 {
@@ -120,22 +119,19 @@ bool is_terminal(int fd) { return is_console(handle_of(fd)); }
 // its screen, and what is typed is echoed there.
 bool same_terminal(int a, int b) { return is_terminal(a) && is_terminal(b); }
 
-void write_all(int fd, char const* data, std::size_t size)
+int write_all(int fd, char const* data, std::size_t size)
 {
     HANDLE const handle = handle_of(fd);
     if (handle == nullptr) {
-        throw output_error(EBADF);
+        return EBADF;
     }
     if (is_console(handle)) {
-        if (!write_console(handle, data, size)) {
-            throw output_error(error_number(::GetLastError()));
-        }
-        return;
+        return write_console(handle, data, size) ? 0 : error_number(::GetLastError());
     }
     while (size > 0) {
         DWORD written = 0;
         if (!write_once(handle, data, size, written)) {
-            throw output_error(error_number(::GetLastError()));
+            return error_number(::GetLastError());
         }
         if (written == 0) {
             // A pipe left in non-waiting mode by whoever opened it is full.
@@ -144,6 +140,7 @@ void write_all(int fd, char const* data, std::size_t size)
         data += written;
         size -= written;
     }
+    return 0;
 }
 
 std::size_t write_patiently(int fd, char const* data, std::size_t size, int patience_ms) noexcept
@@ -232,5 +229,7 @@ bool wait_readable(int fd, int timeout_ms)
         ::Sleep(1);
     }
 }
+
+long long milliseconds_now() { return static_cast<long long>(::GetTickCount64()); }
 
 }  // namespace frame::platform

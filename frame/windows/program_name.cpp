@@ -17,7 +17,8 @@ bool ends_with_exe(std::string_view name)
     if (name.size() <= suffix.size()) {
         return false;
     }
-    std::string_view const end = name.substr(name.size() - suffix.size());
+    std::string_view end = name;
+    end.remove_prefix(name.size() - suffix.size());
     for (std::size_t i = 0; i < suffix.size(); ++i) {
         char const c = end[i];
         char const lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -1,6 +1,8 @@
 // Other programs, for figures --draw: where the running program's file is
 // (GetModuleFileNameW), and running a program with its standard output into
-// a pipe (CreatePipe, CreateProcessW, WaitForSingleObject).
+// a pipe (CreatePipe, CreateProcessW, WaitForSingleObject). The Windows
+// programs carry the C++ runtime (they are linked statically, for a ZIP that
+// needs nothing else), so these parts of the Windows side use its strings.
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -83,9 +85,14 @@ private:
     HANDLE handle_ = nullptr;
 };
 
+// The program run_collecting is running and the pipe it reads, for
+// end_running_program.
+HANDLE running_process = nullptr;
+owned_handle* running_pipe = nullptr;
+
 }  // namespace
 
-std::string program_directory()
+detail::text_buffer program_directory()
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -105,11 +112,14 @@ std::string program_directory()
         return {};
     }
     path.resize(separator + 1);
-    return narrow(path);
+    return detail::text_buffer(narrow(path));
 }
 
-std::string run_collecting(char const* path, char* const* argv, output_taker take, void* context)
+detail::text_buffer run_collecting(char const* path, char* const* argv, output_taker take,
+                                   void* context)
 {
+    // What went wrong, as the caller takes it.
+    auto const failed = [](std::string const& what) { return detail::text_buffer(what); };
     // The program's file: Windows programs end in ".exe", which the list's
     // names do not.
     std::wstring file = wide(path);
@@ -128,7 +138,7 @@ std::string run_collecting(char const* path, char* const* argv, output_taker tak
     owned_handle reading;
     owned_handle writing;
     if (::CreatePipe(reading.put(), writing.put(), &inherited, 0) == 0) {
-        return "cannot run: " + described(::GetLastError());
+        return failed("cannot run: " + described(::GetLastError()));
     }
     // Only the writing end goes to the child.
     ::SetHandleInformation(reading.get(), HANDLE_FLAG_INHERIT, 0);
@@ -144,13 +154,15 @@ std::string run_collecting(char const* path, char* const* argv, output_taker tak
     PROCESS_INFORMATION started{};
     if (::CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                          &startup, &started) == 0) {
-        return "cannot run: " + described(::GetLastError());
+        return failed("cannot run: " + described(::GetLastError()));
     }
     owned_handle const process(started.hProcess);
     owned_handle const thread(started.hThread);
     writing.close();  // the pipe ends when the child's copy closes
 
     std::vector<char> buffer(std::size_t{64} * 1024);
+    running_process = process.get();
+    running_pipe = &reading;
     for (;;) {
         DWORD got = 0;
         if (::ReadFile(reading.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
@@ -160,16 +172,28 @@ std::string run_collecting(char const* path, char* const* argv, output_taker tak
         }
         take(context, buffer.data(), got);
     }
+    running_process = nullptr;
+    running_pipe = nullptr;
     reading.close();
     ::WaitForSingleObject(process.get(), INFINITE);
     DWORD status = 0;
     if (::GetExitCodeProcess(process.get(), &status) == 0) {
-        return "cannot wait for it: " + described(::GetLastError());
+        return failed("cannot wait for it: " + described(::GetLastError()));
     }
     if (status == 0) {
         return {};
     }
-    return "exited with status " + std::to_string(status);
+    return failed("exited with status " + std::to_string(status));
+}
+
+void end_running_program()
+{
+    if (running_process != nullptr) {
+        running_pipe->close();
+        ::WaitForSingleObject(running_process, INFINITE);
+        running_process = nullptr;
+        running_pipe = nullptr;
+    }
 }
 
 }  // namespace frame::platform
