@@ -6,7 +6,6 @@
 #include <span>
 #include <string_view>
 
-#include "frame/catalogue.hpp"
 #include "frame/console.hpp"
 #include "frame/message.hpp"
 #include "frame/platform.hpp"
@@ -69,7 +68,7 @@ text_buffer screen_lines(std::string_view bytes)
 
 }  // namespace
 
-text_buffer help_text(kind k, std::string_view own_name, std::string_view sample)
+text_buffer help_text(kind k, invocation const& given, std::string_view sample)
 {
     // The name it was started under, as in every message of the frame.
     text_buffer const name = shown_name();
@@ -78,9 +77,9 @@ text_buffer help_text(kind k, std::string_view own_name, std::string_view sample
     text += "  or:  " + name + " OPTION\n";
     if (k == kind::list) {
         text += "List the figure programs, one a line, each with what it draws.\n";
-    } else if (std::string_view const summary = summary_of(own_name); !summary.empty()) {
+    } else if (!given.summary.empty()) {
         text += "Draw ";
-        text += summary;
+        text += given.summary;
         text += ".\n";
     }
     if (!sample.empty()) {
@@ -143,7 +142,7 @@ text_buffer help_text(kind k, std::string_view own_name, std::string_view sample
         break;
     }
     text += " 2  the command line was wrong\n\nFull documentation: man ";
-    text += own_name;
+    text += given.built_as;
     return text + "\n";
 }
 

@@ -40,12 +40,14 @@
 
 namespace frame::detail {
 
-// The command line as main received it, and the name the program was built
-// under (its --version line and its summary go by that name, whatever it was
-// started as). argv[0] is the name it was started under, for messages;
-// argv[1] to argv[argc - 1] are the arguments.
+// The command line as main received it, the name the program was built
+// under (its --version line goes by that name, whatever it was started as)
+// and that program's summary (catalogue.hpp; empty for `figures`). argv[0]
+// is the name it was started under, for messages; argv[1] to argv[argc - 1]
+// are the arguments.
 struct invocation {
     char const* built_as;
+    std::string_view summary;
     int argc;
     char** argv;
 };
@@ -82,6 +84,6 @@ inline constexpr int help_sample_rows = 3;
 // then its figure), or its fixed figure; empty for the list. It is shown
 // laid out as the 80-column screen shows it: a line break after every
 // character that lands in column 80, and the last line ended.
-text_buffer help_text(kind k, std::string_view own_name, std::string_view sample);
+text_buffer help_text(kind k, invocation const& given, std::string_view sample);
 
 }  // namespace frame::detail

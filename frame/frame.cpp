@@ -169,7 +169,7 @@ int run(invocation const& given, program const& it)
     kind const k = it.prompt ? kind::asks_rows : kind::fixed_figure;
     request const asked = read_command_line(given, k);
     switch (asked.what) {
-    case request::action::help: return write_out(help_text(k, given.built_as, help_sample(it)));
+    case request::action::help: return write_out(help_text(k, given, help_sample(it)));
     case request::action::end: return asked.status;
     case request::action::draw: return draw_given(it, asked.rows);
     case request::action::interactive: break;

@@ -34,6 +34,7 @@
 // usage error (status 2) end it before anything else happens.
 #pragma once
 
+#include "frame/catalogue.hpp"
 #include "frame/program.hpp"
 
 // The name the program is built under, which its --version line gives:
@@ -44,12 +45,24 @@
 
 namespace frame {
 
+namespace detail {
+
+// The program's command line, its name and its summary, which the compiler
+// looks up: the program carries its own line of the catalogue, not all of it.
+inline invocation invoked(int argc, char** argv)
+{
+    static constexpr std::string_view summary = summary_of(FIGURES_PROGRAM);
+    return {FIGURES_PROGRAM, summary, argc, argv};
+}
+
+}  // namespace detail
+
 // Runs the whole program with the given prompt; `figure(out, n)` draws.
 // argc and argv are main's.
 template <class Figure>
 int run(int argc, char** argv, format<> prompt, Figure figure)
 {
-    return detail::run({FIGURES_PROGRAM, argc, argv},
+    return detail::run(detail::invoked(argc, argv),
                        {prompt, &figure, [](void* self, detail::output const& where, int n) {
                             detail::draw_on(where, *static_cast<Figure*>(self), n);
                         }});
@@ -59,7 +72,7 @@ int run(int argc, char** argv, format<> prompt, Figure figure)
 template <class Figure>
 int run(int argc, char** argv, Figure figure)
 {
-    return detail::run({FIGURES_PROGRAM, argc, argv},
+    return detail::run(detail::invoked(argc, argv),
                        {std::nullopt, &figure, [](void* self, detail::output const& where, int) {
                             detail::draw_on(where, *static_cast<Figure*>(self));
                         }});
@@ -69,7 +82,7 @@ int run(int argc, char** argv, Figure figure)
 // its summary (catalogue.hpp). It takes --help and --version.
 inline int list_figures(int argc, char** argv)
 {
-    return detail::list_figures({FIGURES_PROGRAM, argc, argv});
+    return detail::list_figures(detail::invoked(argc, argv));
 }
 
 }  // namespace frame

@@ -112,7 +112,7 @@ int list_figures(invocation const& given)
 {
     request const asked = read_command_line(given, kind::list);
     switch (asked.what) {
-    case request::action::help: return write_out(help_text(kind::list, given.built_as, {}));
+    case request::action::help: return write_out(help_text(kind::list, given, {}));
     case request::action::end: return asked.status;
     case request::action::draw: return draw_figures(asked.rows);
     case request::action::interactive: break;

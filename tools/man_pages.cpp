@@ -1,5 +1,5 @@
 // Writes one short manual page per figure program, from the catalogue of the
-// figures (frame/catalogue.cpp), into a directory:
+// figures (frame/catalogue.hpp), into a directory:
 //
 //   man_pages DIR     writes DIR/<program>.6 for every figure program
 //
