@@ -8,7 +8,9 @@
 # gzip -9n and dated SOURCE_DATE_EPOCH; the control fields are right, Depends
 # is what dpkg-shlibdeps computes, and a program from the package draws its
 # figure through a pipe; every program has its own manual page, the README
-# is in the doc directory, and lintian gives no error and no warning.
+# is in the doc directory, and lintian gives no error and no warning. No
+# program carries or loads a C++ runtime, and the package's Installed-Size is
+# at most 1500 KiB.
 #
 #   deb_test.sh SOURCE_DIR VERSION PROGRAM...   (CMAKE names cmake, if not on PATH)
 source "$(dirname "$0")/common.sh"
@@ -101,6 +103,25 @@ for program in "${programs[@]}"; do
     nm -D --undefined-only "$binary" | grep -q ' __stack_chk_fail' ||
         fail "$program has no stack protector"
 done
+# No C++ runtime, shared or linked in: the programs need only the C library
+# (and its dynamic loader), and the unstripped programs of the build define
+# and call none of the runtime's symbols (exceptions and their unwinding,
+# operator new and delete, std::terminate, the type information classes;
+# the C library's own __cxa_ functions, which every program calls, aside).
+bin_dir=$(dirname "$deb")/bin
+runtime_symbols=' (__cxa_|__gxx_personality|_Unwind_|_Znw|_Zna|_Zdl|_Zda|_ZSt9terminate|_ZTVN10__cxxabiv1)'
+for program in "${programs[@]}"; do
+    binary=$root/usr/games/$program
+    [[ -x $binary ]] || continue
+    needed=$(readelf -d -W "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | sort | tr '\n' ' ')
+    [[ $needed == "ld-linux-"*".so."*" libc.so.6 " || $needed == "libc.so.6 " ]] ||
+        fail "$program needs the shared libraries $needed(only the C library expected)"
+    if [[ ! -f $bin_dir/$program ]]; then
+        fail "no unstripped $program in $bin_dir"
+    elif found=$(nm "$bin_dir/$program" | grep -E -- "$runtime_symbols" | grep -v '@GLIBC_'); then
+        fail "$program carries or calls the C++ runtime: $(head -n 3 <<<"$found" | tr -s ' \n' ' ')"
+    fi
+done
 # _FORTIFY_SOURCE leaves no trace in a program whose calls are all checked
 # while it compiles, so that one is checked where it is given.
 commands=$(dirname "$deb")/compile_commands.json
@@ -108,7 +129,14 @@ if ! grep -q -- '-D_FORTIFY_SOURCE=2' "$commands"; then
     fail "the package's sources are not compiled with _FORTIFY_SOURCE=2"
 fi
 
-# 4. A manual page for every program's name, its own; and the README, with
+# 4. The size: every program is its own figure and the frame, with no copy
+#    of a runtime and no table the program can fill as it runs.
+size_limit=1500
+installed_size=$(field Installed-Size)
+((installed_size <= size_limit)) ||
+    fail "Installed-Size is $installed_size KiB, more than $size_limit KiB"
+
+# 5. A manual page for every program's name, its own; and the README, with
 #    its gallery, in the doc directory.
 man_dir=$root/usr/share/man
 [[ -f $man_dir/man6/figures.6.gz ]] || fail "no usr/share/man/man6/figures.6.gz"
@@ -119,7 +147,7 @@ done
 gzip -dc "$root/usr/share/doc/text-figures/README.md.gz" 2>/dev/null | cmp -s - "$source_dir/README.md" ||
     fail "usr/share/doc/text-figures/README.md.gz is not the README"
 
-# 5. The copyright file: Debian's machine-readable format, the project's
+# 6. The copyright file: Debian's machine-readable format, the project's
 #    copyright holder, and the license text of LICENSE word for word.
 doc=$root/usr/share/doc/text-figures
 copyright=$doc/copyright
@@ -140,7 +168,7 @@ else
         fail "the copyright file's license text is not that of LICENSE"
 fi
 
-# 6. The changelog: gzip -9n (no name, no time stamp, the maximum-compression
+# 7. The changelog: gzip -9n (no name, no time stamp, the maximum-compression
 #    flag), one entry for this version, dated SOURCE_DATE_EPOCH, signed by
 #    the maintainer.
 changelog=$doc/changelog.Debian.gz
@@ -162,7 +190,7 @@ else
         fail "the changelog ends '$(tail -n 1 <<<"$entry")', not ' -- $maintainer  $date'"
 fi
 
-# 7. Depends: the packages of the shared libraries the programs need, as
+# 8. Depends: the packages of the shared libraries the programs need, as
 #    Debian's own tool computes them from the unpacked programs.
 mkdir -p "$work/shlibs/debian"
 touch "$work/shlibs/debian/control"
@@ -172,7 +200,7 @@ computed=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$root"/usr/games/* 2>/dev/nul
 [[ $(field Depends) == "$computed" ]] ||
     fail "Depends is '$(field Depends)', dpkg-shlibdeps computes '$computed'"
 
-# 8. A program from the package draws through a pipe: number_rhombus with 4,
+# 9. A program from the package draws through a pipe: number_rhombus with 4,
 #    the prompt and then the seven mirrored rows.
 spaces() { printf '%*s' "$1" ''; }
 {
@@ -193,10 +221,10 @@ cmp -s "$work/expected" "$work/drawn" || {
     diff "$work/expected" "$work/drawn" >&2 || true
 }
 
-# 9. lintian, as CI runs it: no error and no warning.
+# 10. lintian, as CI runs it: no error and no warning.
 if ! lintian --fail-on error,warning --pedantic "$deb" >"$work/lintian" 2>&1; then
     fail "lintian finds errors or warnings:"
     cat "$work/lintian" >&2
 fi
 
-finish "$deb_name: built twice, byte-identical; programs in /usr/games, hardened and stripped; copyright, changelog, fields and Depends ($computed) right; it draws"
+finish "$deb_name: built twice, byte-identical; programs in /usr/games, hardened and stripped, no C++ runtime; Installed-Size $installed_size KiB; copyright, changelog, fields and Depends ($computed) right; it draws"
