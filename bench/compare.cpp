@@ -311,8 +311,10 @@ try {
             add_case(p + "/writer/cat", {writer, at.size}, at.input, true);
             add_case(p + "/stdio/cat", {at.stdio}, at.input, true);
             if (!reference.empty()) {
-                add_case(p + "/reference/devnull", {reference + "/" + p}, at.input, false);
-                add_case(p + "/reference/cat", {reference + "/" + p}, at.input, true);
+                std::string reference_program = reference;
+                reference_program.append(1, '/').append(p);
+                add_case(p + "/reference/devnull", {reference_program}, at.input, false);
+                add_case(p + "/reference/cat", {reference_program}, at.input, true);
             }
         }
         // The pipe in both its modes: a shorter figure, run often, each run of
