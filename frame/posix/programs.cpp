@@ -6,7 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#include <cstdint>
+#elif defined(__FreeBSD__)
+#include <sys/sysctl.h>
+#include <sys/types.h>
+#endif
 
 #include "frame/platform.hpp"
 
@@ -63,12 +71,55 @@ private:
 // The program run_collecting is running, for end_running_program.
 child* running = nullptr;
 
-}  // namespace
+#if defined(__APPLE__)
 
-text_buffer program_directory()
+// macOS: dyld's path of the main program file (as it was started, possibly
+// through a symbolic link or a relative directory), resolved by realpath(3).
+text_buffer running_file()
 {
-    // Linux (with any C library) keeps the path of the running program's
-    // file in /proc/self/exe; a system without it says nothing here.
+    std::uint32_t size = 0;
+    ::_NSGetExecutablePath(nullptr, &size);  // fails, giving the size needed
+    text_buffer started;
+    started.resize(size);
+    if (size == 0 || ::_NSGetExecutablePath(started.data(), &size) != 0) {
+        return {};
+    }
+    char* const resolved = ::realpath(started.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return {};
+    }
+    text_buffer path(resolved);
+    std::free(resolved);  // realpath allocated it
+    return path;
+}
+
+#elif defined(__FreeBSD__)
+
+// FreeBSD: the kernel's path of the process's file (symbolic links
+// resolved), from sysctl(3) KERN_PROC_PATHNAME for this process (-1).
+text_buffer running_file()
+{
+    int const name[] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};
+    std::size_t size = 0;
+    if (::sysctl(name, 4, nullptr, &size, nullptr, 0) != 0 || size == 0) {
+        return {};
+    }
+    text_buffer path;
+    path.resize(size);
+    if (::sysctl(name, 4, path.data(), &size, nullptr, 0) != 0) {
+        return {};
+    }
+    path.resize(::strnlen(path.data(), size));  // the size counts the closing null
+    return path;
+}
+
+#else
+
+// Linux (with any C library) keeps the path of the running program's file,
+// symbolic links resolved, in /proc/self/exe; a system without it says
+// nothing here.
+text_buffer running_file()
+{
     text_buffer path;
     path.resize(256);
     for (;;) {
@@ -78,10 +129,19 @@ text_buffer program_directory()
         }
         if (static_cast<std::size_t>(length) < path.size()) {
             path.resize(static_cast<std::size_t>(length));
-            break;
+            return path;
         }
         path.resize(path.size() * 2);
     }
+}
+
+#endif
+
+}  // namespace
+
+text_buffer program_directory()
+{
+    text_buffer path = running_file();
     std::size_t const slash = path.view().rfind('/');
     if (path.empty() || path.view().front() != '/' || slash == std::string_view::npos) {
         return {};
