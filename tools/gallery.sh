@@ -19,21 +19,6 @@ rows=4
 start_marker='<!-- gallery start -->'
 end_marker='<!-- gallery end -->'
 
-# The gallery's order: family by family. Every figure program under figures/
-# must appear here, and nothing else (figures.cpp is the list of them, which
-# draws nothing).
-programs=(
-    number_rhombus number_hourglass number_funnel number_pyramid
-    hollow_rhombus star_rhombus
-    letter_arch letter_arch1 letter_funnel letter_steps letter_countdown
-    rising_ramp tail_ramp countdown_ramp wrapped_ramp digit_ramp counting_funnel
-    growing_stack compact_stack shrinking_stack descending_stack falling_stack
-    tail_stack countdown_stack
-    countdown_rows
-    binary_wedge binary_stack
-    starred_wedge
-)
-
 usage() {
     echo "usage: $0 [--check] BIN_DIR [README]" >&2
     exit 2
@@ -54,13 +39,11 @@ fail() {
     exit 1
 }
 
-# The list above against the sources: one figures/<program>.cpp per program.
-listed=$(printf '%s\n' "${programs[@]}" | sort)
-present=$(cd "$repo/figures" && ls -- *.cpp | sed 's/\.cpp$//' | grep -vx figures | sort)
-if [[ $listed != "$present" ]]; then
-    diff <(echo "$listed") <(echo "$present") >&2 || true
-    fail "the program list differs from figures/*.cpp (< listed here, > present)"
-fi
+# The figure programs in the gallery's order: the catalogue's, as the
+# figures program lists it (its name first on each line).
+[[ -x $bin_dir/figures ]] || fail "no program $bin_dir/figures"
+mapfile -t programs < <("$bin_dir/figures" | cut -d ' ' -f 1)
+[[ ${#programs[@]} -gt 0 ]] || fail "$bin_dir/figures lists no program"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
