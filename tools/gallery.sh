@@ -16,28 +16,11 @@ set -euo pipefail
 export LC_ALL=C
 
 rows=4
-start_marker='<!-- gallery start -->'
-end_marker='<!-- gallery end -->'
-
-usage() {
-    echo "usage: $0 [--check] BIN_DIR [README]" >&2
-    exit 2
-}
-
-check=false
-if [[ ${1:-} == --check ]]; then
-    check=true
-    shift
-fi
-[[ $# -ge 1 && $# -le 2 ]] || usage
-bin_dir=$1
+tool=gallery
+file_word=README
+source "$(dirname "$0")/marked_section.sh"
 repo=$(cd "$(dirname "$0")/.." && pwd)
-readme=${2:-$repo/README.md}
-
-fail() {
-    echo "gallery: $*" >&2
-    exit 1
-}
+section_arguments "$repo/README.md" "$@"
 
 # The figure programs in the gallery's order: the catalogue's, as the
 # figures program lists it (its name first on each line).
@@ -112,36 +95,11 @@ entry() {
     echo '```'
 }
 
-{
-    echo "$start_marker"
-    for program in "${programs[@]}"; do
-        echo
-        entry "$program"
-    done
+for program in "${programs[@]}"; do
     echo
-    echo "$end_marker"
-} >"$work/section"
+    entry "$program"
+done >"$work/section"
+echo >>"$work/section"
 
-[[ -f $readme ]] || fail "no README at $readme"
-[[ $(grep -cxF "$start_marker" "$readme") -eq 1 && $(grep -cxF "$end_marker" "$readme") -eq 1 ]] ||
-    fail "$readme needs one line '$start_marker' and one line '$end_marker'"
-
-# The README with its section replaced by the new one.
-awk -v start="$start_marker" -v end="$end_marker" -v section="$work/section" '
-    $0 == start { while ((getline line < section) > 0) print line; skipping = 1; next }
-    $0 == end { skipping = 0; next }
-    !skipping { print }
-' "$readme" >"$work/readme"
-
-if $check; then
-    if ! diff -u --label "$readme" --label "gallery drawn by the programs" \
-        "$readme" "$work/readme"; then
-        echo "gallery: the README's gallery differs from what the programs draw;" \
-            "run tools/gallery.sh $bin_dir" >&2
-        exit 1
-    fi
-    echo "gallery: the README's gallery matches the programs (${#programs[@]} figures)"
-else
-    cp "$work/readme" "$readme"
-    echo "gallery: wrote ${#programs[@]} figures into $readme"
-fi
+update_section '<!-- gallery start -->' '<!-- gallery end -->' "$work/section" \
+    "the README's gallery (${#programs[@]} figures)"

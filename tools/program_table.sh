@@ -12,28 +12,11 @@
 set -euo pipefail
 export LC_ALL=C
 
-start_marker='.\" program table start'
-end_marker='.\" program table end'
-
-usage() {
-    echo "usage: $0 [--check] BIN_DIR [MAN_PAGE]" >&2
-    exit 2
-}
-
-check=false
-if [[ ${1:-} == --check ]]; then
-    check=true
-    shift
-fi
-[[ $# -ge 1 && $# -le 2 ]] || usage
-bin_dir=$1
+tool=program_table
+file_word=MAN_PAGE
+source "$(dirname "$0")/marked_section.sh"
 repo=$(cd "$(dirname "$0")/.." && pwd)
-page=${2:-$repo/docs/figures.6}
-
-fail() {
-    echo "program_table: $*" >&2
-    exit 1
-}
+section_arguments "$repo/docs/figures.6" "$@"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -64,32 +47,5 @@ while read -r program summary; do
     printf '%s@%s\n@T{\n%s\nT}\n' "$program" "$prompt" "$(printf '%s' "$summary" | roff)"
 done <"$work/list" >"$work/rows"
 
-[[ -f $page ]] || fail "no manual page at $page"
-[[ $(grep -cxF "$start_marker" "$page") -eq 1 && $(grep -cxF "$end_marker" "$page") -eq 1 ]] ||
-    fail "$page needs one line '$start_marker' and one line '$end_marker'"
-
-# The markers reach awk through the environment: -v would take their
-# backslashes as escapes.
-start="$start_marker" end="$end_marker" rows="$work/rows" awk '
-    $0 == ENVIRON["start"] {
-        print
-        while ((getline line < ENVIRON["rows"]) > 0) print line
-        skipping = 1
-        next
-    }
-    $0 == ENVIRON["end"] { skipping = 0 }
-    !skipping { print }
-' "$page" >"$work/page"
-
-count=$(wc -l <"$work/list")
-if $check; then
-    if ! diff -u --label "$page" --label "table from the programs" "$page" "$work/page"; then
-        echo "program_table: the manual page's table differs from the programs;" \
-            "run tools/program_table.sh $bin_dir" >&2
-        exit 1
-    fi
-    echo "program_table: the manual page's table matches the programs ($count programs)"
-else
-    cp "$work/page" "$page"
-    echo "program_table: wrote $count programs into $page"
-fi
+update_section '.\" program table start' '.\" program table end' "$work/rows" \
+    "the manual page's table of programs ($(wc -l <"$work/list") programs)"
