@@ -73,7 +73,7 @@ testing_support::launch in_session(std::string const& program, std::string const
     std::vector<std::string> words = testing_support::program_words(program);
     std::string const file = words.back();
     words.pop_back();
-    words.push_back(CONSOLE_SESSION_PATH);
+    words.emplace_back(CONSOLE_SESSION_PATH);
     words.push_back(windows_path(dir + "/modes"));
     words.push_back(windows_path(file));
     return {
