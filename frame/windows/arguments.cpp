@@ -4,6 +4,7 @@
 // as "\351"). The command line the system keeps is UTF-16: it is split again
 // by the system's own rules (CommandLineToArgvW) and converted to UTF-8.
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <shellapi.h>
 
 #include "frame/platform.hpp"
