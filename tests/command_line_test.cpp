@@ -270,18 +270,22 @@ TEST(CommandLine, UsageErrorsEndWithStatusTwo)
         // The option character whole: a UTF-8 character, or one byte.
         {"number_rhombus", {"-\xc2\x9b"}, R"(invalid option -- '\302\233')"},
         {"number_rhombus", {"-éx"}, "invalid option -- 'é'"},
-        {"number_rhombus", {"-\xe2\x82"}, R"(invalid option -- '\342')"},
         {"number_rhombus",
          {"\xc2\x9b"
           "31m"},
          R"(invalid row count: '\302\23331m')"},
-        {"number_rhombus", {"--\x9b\xff"}, R"(unrecognized option '--\233\377')"},
         {"starred_wedge", {"5"}, "extra operand '5'"},
         {"starred_wedge", {"--", "-3"}, "extra operand '-3'"},
         {"starred_wedge", {"0"}, "extra operand '0'"},
         {"figures", {"5"}, "extra operand '5'"},
         {"figures", {"number_rhombus"}, "extra operand 'number_rhombus'"},
     };
+    // Bytes that are no UTF-8 character, shown one by one. A Windows command
+    // line is UTF-16 and cannot carry them: under wine they arrive as U+FFFD.
+    if (!testing_support::programs_emulated()) {
+        cases.push_back({"number_rhombus", {"-\xe2\x82"}, R"(invalid option -- '\342')"});
+        cases.push_back({"number_rhombus", {"--\x9b\xff"}, R"(unrecognized option '--\233\377')"});
+    }
     // An unknown option, in every program.
     for (auto const& program : built_programs()) {
         cases.push_back({program, {"-x"}, "invalid option -- 'x'"});
