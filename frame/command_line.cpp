@@ -297,8 +297,10 @@ std::optional<request> read_options(invocation const& given, kind k, operands& f
 
 }  // namespace
 
-request read_command_line(invocation const& given, kind k)
+request read_command_line(invocation const& started, kind k)
 {
+    invocation given = started;
+    platform::take_arguments(given.argc, given.argv);
     platform::take_program_name(given.argc > 0 && given.argv != nullptr ? given.argv[0] : nullptr);
     name_program(given.built_as, platform::program_name());
     operands found;

@@ -1,35 +1,10 @@
-// The command line of every program, in the GNU conventions:
-//
-//   <program> [ROWS]       a program that asks for a row count
-//   starred_wedge          the figure that asks nothing: no operand
-//   figures [--draw=ROWS]  the list of the figure programs, or every figure
-//
-// and, for every one, --help and --version (long options only; any
-// unambiguous abbreviation, e.g. --vers, is taken for the whole). Options may
-// stand before or after the operand; "--" ends them, and an argument that is
-// "-" or starts with "-" and a digit ("-3") is an operand.
-//
-// ROWS is an optional sign and decimal digits, from -32768 to 32767. With it
-// the figure is drawn for that row count and the program ends: no clear, no
-// prompt, no read and no key wait, and standard input is not touched.
-// Without any argument a program runs exactly as it always has.
-//
-// --help and --version write to standard output and end with status 0 (1,
-// with "<program>: write error: <reason>", when it cannot be written). A
-// figure program's --help also shows its screen for the answer 3 (its
-// prompt, the answer and its figure), which the frame draws (help_text). A
-// usage error (an unknown option, an operand where none is taken, a second
-// one, a row count that is not such a number) writes nothing to standard
-// output, two lines to standard error,
-//
-//   <program>: <what is wrong>
-//   Try '<program> --help' for more information.
-//
-// and ends with status 2. --draw takes ROWS as its argument, after "=" or as
-// the next argument; without one it is a usage error. The name, and an
-// operand the message repeats, are shown as message.hpp says: nothing in
-// them reaches the terminal as a control character. An invalid short option
-// is shown whole, one byte or one UTF-8 character.
+// The command line of every program: read_command_line turns the arguments
+// into a request (run as always, draw a given row count, write --help, or
+// end at once after --version or a usage error), writing what --version and
+// a usage error write on the way. The options, the operand and the messages
+// are those of the manual page docs/figures.6 (SYNOPSIS, OPTIONS, EXIT
+// STATUS), in the GNU conventions; the name and an operand a message
+// repeats are shown as message.hpp says.
 //
 // Each program's main hands the frame its argc and argv (frame.hpp).
 #pragma once
@@ -69,9 +44,10 @@ struct request {
 };
 
 // Reads the command line of a program of the given kind: only a program
-// that asks for a row count takes the ROWS operand. Takes the program's
-// name for messages from argv[0] first (platform::take_program_name).
-request read_command_line(invocation const& given, kind k);
+// that asks for a row count takes the ROWS operand. Takes the arguments in
+// UTF-8 (platform::take_arguments) and the program's name for messages from
+// argv[0] first (platform::take_program_name).
+request read_command_line(invocation const& started, kind k);
 
 // Writes text to standard output; 0, or 1 after saying why it failed.
 int write_out(std::string_view text);

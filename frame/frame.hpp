@@ -23,15 +23,13 @@
 // n arrives as the 16-bit value the read produced, widened to int: the
 // figures count in int, so that loops that would wrap around in 16 bits end.
 //
-// Exit status: 0 when the figure was drawn (any row count, 0 and negative
-// ones too); 1 when no row count was entered (nothing is drawn) or standard
-// output could not be written (the drawing stops there). Either failure is
-// told in one line on standard error.
+// run returns the program's exit status, as the manual page docs/figures.6
+// gives it (EXIT STATUS).
 //
 // The command line (command_line.hpp) comes first: with no argument the
 // program runs the frame above, with a row count as its operand it only
 // draws (no clear, prompt, read or key wait), and --help, --version and a
-// usage error (status 2) end it before anything else happens.
+// usage error end it before anything else happens.
 #pragma once
 
 #include "frame/catalogue.hpp"

@@ -27,7 +27,14 @@ inline constexpr int standard_input = 0;
 inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;
 
-// The program's name
+// The program's name and arguments
+
+// Makes argc and argv main's arguments in UTF-8, as the frame reads them and
+// repeats them in messages. Where main gets them as they were given (POSIX)
+// they are left as they are; where it gets them converted to a narrower set
+// that loses characters (the ANSI code page on Windows), they are taken
+// again from the system's own command line. New strings live until the end.
+void take_arguments(int& argc, char**& argv);
 
 // Takes the name the program was started under from argv[0]: its last path
 // component, as it is (null or empty gives an empty name).

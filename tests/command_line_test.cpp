@@ -1,7 +1,7 @@
 // The command line of every program: --help and --version, the row count as
 // an operand (the figure alone, exactly as the piped run draws it after its
 // prompt), the usage errors, hostile names and operands in the messages, the
-// list that `figures` writes against the programs the build makes, and a row
+// list that `figures` writes against the catalogue, and a row
 // count given on a real terminal.
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "figure_table.hpp"
+#include "frame/catalogue.hpp"
 #include "mirrored_model.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
@@ -104,26 +104,6 @@ std::string summary_in(std::vector<listed> const& list, std::string const& progr
         }
     }
     return "";
-}
-
-// The programs in the order of the README's gallery, from its headings
-// ("`number_rhombus`, 4 rows:", "`starred_wedge` asks nothing:").
-std::vector<std::string> gallery_order()
-{
-    std::ifstream readme(FIGURES_README);
-    constexpr char const* name_characters = "abcdefghijklmnopqrstuvwxyz0123456789_";
-    std::vector<std::string> programs;
-    bool in_gallery = false;
-    for (std::string line; std::getline(readme, line);) {
-        if (line == "<!-- gallery start -->" || line == "<!-- gallery end -->") {
-            in_gallery = line == "<!-- gallery start -->";
-        } else if (std::size_t const end = line.find_first_not_of(name_characters, 1);
-                   in_gallery && line.starts_with('`') && end > 1 && end != std::string::npos &&
-                   line[end] == '`') {
-            programs.push_back(line.substr(1, end - 1));
-        }
-    }
-    return programs;
 }
 
 TEST(CommandLine, HelpAndVersionForEveryProgram)
@@ -290,18 +270,22 @@ TEST(CommandLine, UsageErrorsEndWithStatusTwo)
         // The option character whole: a UTF-8 character, or one byte.
         {"number_rhombus", {"-\xc2\x9b"}, R"(invalid option -- '\302\233')"},
         {"number_rhombus", {"-éx"}, "invalid option -- 'é'"},
-        {"number_rhombus", {"-\xe2\x82"}, R"(invalid option -- '\342')"},
         {"number_rhombus",
          {"\xc2\x9b"
           "31m"},
          R"(invalid row count: '\302\23331m')"},
-        {"number_rhombus", {"--\x9b\xff"}, R"(unrecognized option '--\233\377')"},
         {"starred_wedge", {"5"}, "extra operand '5'"},
         {"starred_wedge", {"--", "-3"}, "extra operand '-3'"},
         {"starred_wedge", {"0"}, "extra operand '0'"},
         {"figures", {"5"}, "extra operand '5'"},
         {"figures", {"number_rhombus"}, "extra operand 'number_rhombus'"},
     };
+    // Bytes that are no UTF-8 character, shown one by one. A Windows command
+    // line is UTF-16 and cannot carry them: under wine they arrive as U+FFFD.
+    if (!testing_support::programs_emulated()) {
+        cases.push_back({"number_rhombus", {"-\xe2\x82"}, R"(invalid option -- '\342')"});
+        cases.push_back({"number_rhombus", {"--\x9b\xff"}, R"(unrecognized option '--\233\377')"});
+    }
     // An unknown option, in every program.
     for (auto const& program : built_programs()) {
         cases.push_back({program, {"-x"}, "invalid option -- 'x'"});
@@ -506,25 +490,23 @@ TEST(CommandLine, HostileNamesAndOperandsCannotDriveTheTerminal)
     std::filesystem::remove_all(links);
 }
 
-TEST(Figures, ListsEveryFigureTheBuildMakesInTheGallerysOrder)
+TEST(Figures, ListsTheCatalogueOneProgramALine)
 {
+    // The catalogue, in its order, each line within 80 columns; which
+    // programs the catalogue holds is the figure table's test.
     auto const listed_programs = listing();
-    std::vector<std::string> names;
+    std::vector<std::string> lines;
     std::set<std::string> summaries;
     for (auto const& p : listed_programs) {
-        names.push_back(p.name);
+        lines.push_back(p.name + " " + p.summary);
         summaries.insert(p.summary);
         EXPECT_LE(p.columns, 80U) << p.name;
     }
-    // Exactly the built programs but the list itself, so that a figure added
-    // without a summary fails here.
-    std::vector<std::string> built = built_programs();
-    std::erase(built, "figures");
-    std::vector<std::string> sorted = names;
-    std::sort(sorted.begin(), sorted.end());
-    std::sort(built.begin(), built.end());
-    EXPECT_EQ(sorted, built);
-    EXPECT_EQ(names, gallery_order());
+    std::vector<std::string> catalogue;
+    for (auto const& p : frame::figure_programs()) {
+        catalogue.push_back(std::string(p.name) + " " + std::string(p.summary));
+    }
+    EXPECT_EQ(lines, catalogue);
     EXPECT_EQ(summaries.size(), listed_programs.size()) << "two programs share a summary";
 }
 

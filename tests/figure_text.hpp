@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace figure_table {
 
@@ -64,9 +63,5 @@ inline count cells(count first, count last, count width, values which = values::
     }
     return total;
 }
-
-// The prompt a program writes before it reads ("" for one that asks
-// nothing), from the table of the figures (figure_table.hpp).
-inline std::string prompt_of(std::string_view program);
 
 }  // namespace figure_table

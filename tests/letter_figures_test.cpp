@@ -1,6 +1,7 @@
 // letter_arch, letter_arch1, letter_funnel, letter_steps and letter_countdown
-// through pipes: the worked examples byte for byte, the rows where letter
-// codes pass Z, 127 and 255, and the largest row counts.
+// through pipes: the worked examples byte for byte, the cells where letter
+// codes pass Z, 127 and 255, and the largest row counts. Each program against
+// its model is the figure table's test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,36 +13,15 @@
 #include "figure_table.hpp"
 #include "letter_model.hpp"
 #include "support/process.hpp"
+#include "support/text.hpp"
 
 namespace {
 
 using figure_table::prompt_of;
-using letter_model::figure;
 using letter_model::letter_program;
 using letter_model::program_named;
 using testing_support::run_program;
-
-// Equal bytes, or where they first differ (the texts are long and not text).
-::testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected)
-{
-    if (actual == expected) {
-        return ::testing::AssertionSuccess();
-    }
-    auto const [a, e] =
-        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-    auto const at = static_cast<std::size_t>(a - actual.begin());
-    auto codes = [at](std::string_view text) {
-        std::string shown;
-        for (std::size_t k = at; k < text.size() && k < at + 8; ++k) {
-            shown += ' ';
-            shown += std::to_string(static_cast<unsigned char>(text[k]));
-        }
-        return shown.empty() ? std::string(" (end)") : shown;
-    };
-    return ::testing::AssertionFailure()
-           << "sizes " << actual.size() << " and " << expected.size() << ", first difference at "
-           << at << ": codes" << codes(actual) << " instead of" << codes(expected);
-}
+using testing_support::same_text;
 
 TEST(LetterFigures, WorkedExamplesForFourRows)
 {
@@ -75,7 +55,7 @@ TEST(LetterFigures, WorkedExamplesForFourRows)
     }
 }
 
-TEST(LetterFigures, OneTwoAndNoRows)
+TEST(LetterFigures, OneAndTwoRows)
 {
     struct small_case {
         char const* program;
@@ -98,14 +78,6 @@ TEST(LetterFigures, OneTwoAndNoRows)
         auto const result = run_program(c.program, c.answer);
         EXPECT_EQ(result.exit_code, 0) << c.program << " " << c.answer;
         EXPECT_EQ(result.out, prompt_of(c.program) + c.rows) << c.program << " " << c.answer;
-    }
-    // 0, negative counts, and 65536 (read as 0): the prompt and nothing else.
-    for (auto const& p : letter_model::programs) {
-        for (char const* answer : {"0\n", "-1\n", "-32768\n", "65536\n"}) {
-            auto const result = run_program(p.name, answer);
-            EXPECT_EQ(result.exit_code, 0) << p.name << " " << answer;
-            EXPECT_EQ(result.out, prompt_of(p.name)) << p.name << " " << answer;
-        }
     }
 }
 
@@ -145,32 +117,6 @@ TEST(LetterFigures, CodesPastZAnd127And255AreTheLowEightBits)
         std::string const row = c.last_row ? result.out.substr(result.out.size() - c.row_size)
                                            : result.out.substr(prompt_size, c.row_size);
         EXPECT_NE(row.find(c.fragment), std::string::npos) << c.program << " " << c.n;
-    }
-}
-
-// Whole figures against the model, at the row counts where rows reach the
-// 80th column, pass Z, pass 127 and pass 255 (codes 0 to 31 included).
-TEST(LetterFigures, FiguresAcrossTheCodeBoundariesMatchTheirRows)
-{
-    struct count_case {
-        char const* program;
-        std::vector<int> counts;
-    };
-    count_case const cases[] = {
-        {"letter_arch", {3, 13, 14, 27, 63, 64, 65, 191, 192, 193, 230}},
-        {"letter_arch1", {5, 193}},
-        {"letter_funnel", {3, 15, 16, 27, 64, 191, 192, 230}},
-        {"letter_steps", {3, 13, 14, 32, 33, 40, 41, 96, 97, 130}},
-        {"letter_countdown", {3, 13, 14, 15, 20, 21, 27, 63, 64, 191, 192, 230}},
-    };
-    for (auto const& c : cases) {
-        letter_program const& p = program_named(c.program);
-        for (int const n : c.counts) {
-            auto const result = run_program(c.program, std::to_string(n) + "\n");
-            EXPECT_EQ(result.exit_code, 0) << c.program << " " << n;
-            EXPECT_TRUE(same_bytes(result.out, prompt_of(c.program) + figure(p, n)))
-                << c.program << " " << n;
-        }
     }
 }
 
@@ -229,9 +175,9 @@ TEST(LetterFigures, LargestRowCountsEndWithTheRightFirstAndLastRows)
         EXPECT_EQ(result.exit_code, 0) << c.program << " " << c.n;
         EXPECT_EQ(ends.size, prompt.size() + p.figure_size(c.n)) << c.program << " " << c.n;
         ASSERT_GE(ends.tail.size(), last_row.size()) << c.program << " " << c.n;
-        EXPECT_TRUE(same_bytes(ends.head.substr(0, first_row.size()), first_row))
+        EXPECT_TRUE(same_text(ends.head.substr(0, first_row.size()), first_row))
             << c.program << " " << c.n << " first row";
-        EXPECT_TRUE(same_bytes(ends.tail.substr(ends.tail.size() - last_row.size()), last_row))
+        EXPECT_TRUE(same_text(ends.tail.substr(ends.tail.size() - last_row.size()), last_row))
             << c.program << " " << c.n << " last row";
     }
 }

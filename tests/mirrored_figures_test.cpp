@@ -1,52 +1,25 @@
 // number_rhombus, number_hourglass, number_funnel and number_pyramid through
-// pipes: the worked examples byte for byte, and the edge cases of the
-// mirrored row (half-widths where the indent turns, values that fill and
-// widen their cells).
+// pipes: the worked examples byte for byte, and the edge rows as the figures
+// describe them (half-widths where the indent turns, values that fill and
+// widen their cells). Each program against its model is the figure table's
+// test.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "figure_table.hpp"
-#include "mirrored_model.hpp"
 #include "support/process.hpp"
+#include "support/text.hpp"
 
 namespace {
 
 using figure_table::prompt_of;
-using testing_model::half_widths;
-using testing_model::mirrored_row;
-using testing_model::order;
-
+using testing_support::rows_after;
 using testing_support::run_program;
 
-// The lines of a figure's output after the prompt.
-std::vector<std::string> rows_after(std::string const& out, std::string const& prompt)
-{
-    EXPECT_EQ(out.substr(0, prompt.size()), prompt);
-    std::vector<std::string> rows;
-    std::string rest = out.substr(prompt.size());
-    std::size_t start = 0;
-    for (std::size_t end = rest.find('\n'); end != std::string::npos;
-         end = rest.find('\n', start)) {
-        rows.push_back(rest.substr(start, end - start));
-        start = end + 1;
-    }
-    EXPECT_EQ(start, rest.size()) << "output ends without a line break";
-    return rows;
-}
-
-struct program_case {
-    char const* program;
-    order widths;  // the order of its half-widths
-};
-
-program_case const programs[] = {
-    {"number_rhombus", order::rhombus},
-    {"number_hourglass", order::hourglass},
-    {"number_funnel", order::funnel},
-    {"number_pyramid", order::pyramid},
-};
+char const* const programs[] = {"number_rhombus", "number_hourglass", "number_funnel",
+                                "number_pyramid"};
 
 TEST(MirroredFigures, WorkedExamplesForFourRows)
 {
@@ -61,29 +34,10 @@ TEST(MirroredFigures, WorkedExamplesForFourRows)
         {r1, r2, r3, r4},
     };
     for (std::size_t p = 0; p < std::size(programs); ++p) {
-        auto const result = run_program(programs[p].program, "4\n");
-        EXPECT_EQ(result.exit_code, 0) << programs[p].program;
-        EXPECT_EQ(result.err, "") << programs[p].program;
-        EXPECT_EQ(rows_after(result.out, prompt_of(programs[p].program)), expected[p])
-            << programs[p].program;
-    }
-}
-
-TEST(MirroredFigures, RowsFollowTheirHalfWidths)
-{
-    // 1 and 2; 13 to 15 where the indent turns (1, 2 and 5 spaces); 34 where
-    // values reach two digits on long rows; 101 where a value fills its cell.
-    for (int const n : {1, 2, 3, 13, 14, 15, 34, 101}) {
-        for (auto const& p : programs) {
-            auto const result = run_program(p.program, std::to_string(n) + "\n");
-            ASSERT_EQ(result.exit_code, 0) << p.program << " " << n;
-            std::vector<std::string> expected;
-            for (int const m : half_widths(p.widths, n)) {
-                expected.push_back(mirrored_row(m));
-            }
-            EXPECT_EQ(rows_after(result.out, prompt_of(p.program)), expected)
-                << p.program << " " << n;
-        }
+        auto const result = run_program(programs[p], "4\n");
+        EXPECT_EQ(result.exit_code, 0) << programs[p];
+        EXPECT_EQ(result.err, "") << programs[p];
+        EXPECT_EQ(rows_after(result.out, prompt_of(programs[p])), expected[p]) << programs[p];
     }
 }
 
@@ -106,25 +60,14 @@ TEST(MirroredFigures, EdgeRowsLookAsDescribed)
     EXPECT_EQ(rows[1000].substr(rows[1000].size() - 11), "99910001001");
 }
 
-TEST(MirroredFigures, NoRowsForZeroOrNegativeCounts)
-{
-    for (auto const& p : programs) {
-        for (char const* answer : {"0\n", "-1\n", "-16383\n", "-32768\n", "65536\n"}) {
-            auto const result = run_program(p.program, answer);
-            EXPECT_EQ(result.exit_code, 0) << p.program << " " << answer;
-            EXPECT_EQ(result.out, prompt_of(p.program)) << p.program << " " << answer;
-        }
-    }
-}
-
 TEST(MirroredFigures, AnAnswerWithNoNumberDrawsNothingAndFails)
 {
-    for (auto const& p : programs) {
+    for (char const* program : programs) {
         for (char const* answer : {"", "abc\n", "- 5\n", "   \n"}) {
-            auto const result = run_program(p.program, answer);
-            EXPECT_EQ(result.exit_code, 1) << p.program;
-            EXPECT_EQ(result.out, prompt_of(p.program)) << p.program;
-            EXPECT_EQ(result.err, std::string(p.program) + ": no row count was entered\n");
+            auto const result = run_program(program, answer);
+            EXPECT_EQ(result.exit_code, 1) << program;
+            EXPECT_EQ(result.out, prompt_of(program)) << program;
+            EXPECT_EQ(result.err, std::string(program) + ": no row count was entered\n");
         }
     }
 }

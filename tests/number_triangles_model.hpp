@@ -112,12 +112,6 @@ inline std::string render_rows(figure const& f, count n)
     return text;
 }
 
-// Prompt and figure, as written to a pipe.
-inline std::string render(figure const& f, count n)
-{
-    return figure_table::prompt_of(f.program) + render_rows(f, n);
-}
-
 // Columns the cells lo, lo + 1, ..., hi (0 <= lo <= hi) take in a field of
 // `width`.
 inline count cells_columns(count lo, count hi, int width)
@@ -145,6 +139,3 @@ inline count rows_size(figure const& f, count n)
 }
 
 }  // namespace triangle_model
-
-// The prompts that render() writes come from the table.
-#include "figure_table.hpp"  // IWYU pragma: keep

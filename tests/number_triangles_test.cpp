@@ -1,7 +1,7 @@
 // The number triangles (indented ramps, flush stacks, countdown rows) through
-// pipes: the worked examples byte for byte, the described edge rows, a small
-// model of every figure checked against the program for many row counts, and
-// the largest row counts streamed and checked by size and sampled rows.
+// pipes: the worked examples byte for byte, the described edge rows, and the
+// largest row counts streamed and checked by size and sampled rows. Each
+// program against its model is the figure table's test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,53 +13,33 @@
 #include "figure_table.hpp"
 #include "number_triangles_model.hpp"
 #include "support/process.hpp"
+#include "support/text.hpp"
 
 namespace {
 
 using testing_support::run_options;
 using testing_support::run_program;
+using testing_support::same_text;
 using namespace triangle_model;
 using figure_table::prompt_of;
-
-// Where a comparison of two long texts first fails, told in a few words.
-std::string first_difference(std::string const& actual, std::string const& expected)
-{
-    if (actual == expected) {
-        return "";
-    }
-    auto const differ =
-        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-    auto const at = static_cast<std::size_t>(differ.first - actual.begin());
-    std::size_t const from = at < 20 ? 0 : at - 20;
-    return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) +
-           ", first difference at byte " + std::to_string(at) + ": got \"" +
-           actual.substr(from, 40) + "\", expected \"" + expected.substr(from, 40) + "\"";
-}
 
 // The rows of a figure's pipe output, the prompt and the row ends taken off.
 // wrapped_ramp has no row ends: its rows are 80 characters up to row 26 and
 // 6i - 80 from row 27 on.
 std::vector<std::string> rows_of(figure const& f, std::string const& out)
 {
-    std::vector<std::string> rows;
     std::string const prompt = prompt_of(f.program);
+    if (!std::string_view(f.row_end).empty()) {
+        return testing_support::rows_after(out, prompt, f.row_end);
+    }
+    std::vector<std::string> rows;
     EXPECT_EQ(out.substr(0, prompt.size()), prompt) << f.program;
     std::string_view rest(out);
     rest.remove_prefix(std::min(rest.size(), prompt.size()));
-    if (std::string_view(f.row_end).empty()) {
-        for (std::size_t i = 1; !rest.empty(); ++i) {
-            std::size_t const size = i <= 26 ? 80 : 6 * i - 80;
-            rows.emplace_back(rest.substr(0, size));
-            rest.remove_prefix(std::min(size, rest.size()));
-        }
-        return rows;
-    }
-    std::string_view const end(f.row_end);
-    while (!rest.empty()) {
-        std::size_t const at = rest.find(end);
-        EXPECT_NE(at, std::string_view::npos) << f.program << ": output ends inside a row";
-        rows.emplace_back(rest.substr(0, at));
-        rest.remove_prefix(std::min(rest.size(), at + end.size()));
+    for (std::size_t i = 1; !rest.empty(); ++i) {
+        std::size_t const size = i <= 26 ? 80 : 6 * i - 80;
+        rows.emplace_back(rest.substr(0, size));
+        rest.remove_prefix(std::min(size, rest.size()));
     }
     return rows;
 }
@@ -198,18 +178,6 @@ TEST(TriangleFigures, OneRowHoldsTheValueOne)
     }
 }
 
-TEST(TriangleFigures, NoRowsForZeroOrNegativeCounts)
-{
-    for (auto const& f : figures) {
-        for (char const* answer : {"0\n", "-1\n", "-2\n", "-32768\n", "65536\n", "40000\n"}) {
-            auto const result = run_program(f.program, answer);
-            EXPECT_EQ(result.exit_code, 0) << f.program << " " << answer;
-            EXPECT_EQ(result.err, "") << f.program << " " << answer;
-            EXPECT_EQ(result.out, prompt_of(f.program)) << f.program << " " << answer;
-        }
-    }
-}
-
 // Rows the figures describe in words: where indents turn, where values fill
 // and widen their cells. `row` counts from the top, 1 first; a negative
 // `row` counts from the bottom, -1 last.
@@ -312,30 +280,6 @@ TEST(TriangleFigures, EdgeRowsLookAsDescribed)
     }
 }
 
-TEST(TriangleFigures, EveryFigureFollowsItsModel)
-{
-    // Small counts; where indents turn (13 to 16, 26 to 28, 39 to 44); where
-    // values reach two, three and four digits in their cells (9 to 12, 99 to
-    // 101, 141 and 142, 1000); the last supported count of the small figures
-    // and the one after it (255, 256).
-    for (int const n : {1,  2,  3,  5,  9,  10, 11, 12,  13,  14,  15,  16,  26,  27,  28,
-                        39, 40, 41, 42, 43, 44, 99, 100, 101, 141, 142, 255, 256, 1000}) {
-        for (auto const& f : figures) {
-            auto const result = run_program(f.program, std::to_string(n) + "\n");
-            ASSERT_EQ(result.exit_code, 0) << f.program << " " << n;
-            std::string const expected = render(f, n);
-            EXPECT_EQ(first_difference(result.out, expected), "") << f.program << " " << n;
-
-            // The model's sizes, used for the largest counts, agree with its text.
-            auto size = static_cast<count>(prompt_of(f.program).size());
-            for (count r = 1; r <= n; ++r) {
-                size += row_size(f, n, r);
-            }
-            EXPECT_EQ(size, static_cast<count>(expected.size())) << f.program << " " << n;
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------
 // The largest row counts: gigabytes of output, streamed. The total size and
 // the number of line breaks are checked against the model, and some rows
@@ -408,7 +352,7 @@ TEST_P(TriangleLargest, EndsWithTheModelsSizeAndRows)
     EXPECT_EQ(seen, expected_size);
     EXPECT_EQ(line_ends, expected_line_ends);
     for (auto const& s : samples) {
-        EXPECT_EQ(first_difference(s.text, render_row(f, n, s.row)), "") << "row " << s.row;
+        EXPECT_TRUE(same_text(s.text, render_row(f, n, s.row))) << "row " << s.row;
     }
 }
 

@@ -1,4 +1,5 @@
-// The console and the key wait on a real terminal: an 80x25 tmux pane.
+// The console and the key wait on a real terminal: an 80x25 tmux pane. The
+// signals that end a program are signals_terminal_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -117,25 +118,6 @@ TEST(Terminal, ControlKeysAndFunctionKeysAreOrdinaryKeys)
         wait_for_key_wait(term);
         end_with_key(term, key);
         EXPECT_EQ(term.screen()[3], "") << key;  // nothing echoed below the figure
-    }
-}
-
-TEST(Terminal, SettingsComeBackAfterEndingSignals)
-{
-    struct signal_case {
-        int number;
-        char const* status;
-    };
-    signal_case const cases[] = {
-        {SIGTERM, "143"}, {SIGHUP, "129"}, {SIGINT, "130"}, {SIGQUIT, "131"}};
-    for (auto const& c : cases) {
-        terminal term(framed("number_rhombus"));
-        answer(term, "number_rhombus", "3");
-        int const pid = wait_for_key_wait(term);
-        ::kill(pid, c.number);
-        EXPECT_EQ(trimmed(term.wait_for_file("status")), c.status) << c.number;
-        term.wait_for_file("end");
-        EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after")) << c.number;
     }
 }
 

@@ -7,6 +7,11 @@
 # BUILD_DIR must hold a compile_commands.json that covers the sources. Without
 # one, build-tidy/ is configured for the purpose (configured only, nothing is
 # built), with the benchmarks included when bench/ has a build.
+#
+# The Windows sources are checked too where mingw-w64's compiler is installed:
+# build-tidy-windows/ is configured with the Windows toolchain (its tests'
+# parts with them when wine is there), and tests/wine, the host side of
+# those tests, as a project of its own in build-tidy-windows/host/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -27,6 +32,31 @@ if [[ ! -f $database ]]; then
     exit 1
 fi
 
+# The Windows build's database, and the flags that make clang read its
+# sources as the cross compiler does: its target, and its C++ library's
+# headers (clang finds the target's C headers itself; the cross compiler's
+# own intrinsics headers are GCC's, which clang cannot read).
+windows_build=$root/build-tidy-windows
+windows_database=
+windows_flags=()
+mingw=x86_64-w64-mingw32-g++-posix
+if command -v "$mingw" >/dev/null; then
+    testing=OFF
+    if command -v wine >/dev/null || command -v wine64 >/dev/null; then
+        testing=ON
+    fi
+    cmake -S . -B "$windows_build" -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
+        -DBUILD_TESTING=$testing >/dev/null
+    cmake -S tests/wine -B "$windows_build/host" -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+        -DFIGURES_SOURCE_DIR="$root" -DFIGURES_TESTED_BIN_DIR="$windows_build/bin" >/dev/null
+    windows_database=$windows_build/compile_commands.json
+    windows_flags=(--extra-arg=--target=x86_64-w64-mingw32)
+    while read -r directory; do
+        windows_flags+=("--extra-arg-before=-isystem$directory")
+    done < <(echo | "$mingw" -x c++ -E -v - 2>&1 |
+        sed -n '/^#include <...> search starts here:/,/^End of search list/s|^ \(/.*/include/c++.*\)|\1|p')
+fi
+
 # The sources: every tracked .cpp but the cases that are meant not to compile.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t sources < <(git ls-files -- '*.cpp' ':!:tests/compile_fail/*')
@@ -35,14 +65,23 @@ else
         -not -path 'tests/compile_fail/*' 2>/dev/null | sort)
 fi
 checked=()
+checked_windows=()
+checked_host=()
+in_database() {
+    [[ -n $2 && -f $2 ]] && grep -qF "\"$root/$1\"" "$2"
+}
 for source in "${sources[@]}"; do
-    if grep -qF "\"$root/$source\"" "$database"; then
+    if in_database "$source" "$database"; then
         checked+=("$source")
+    elif in_database "$source" "$windows_database"; then
+        checked_windows+=("$source")
+    elif in_database "$source" "$windows_build/host/compile_commands.json"; then
+        checked_host+=("$source")
     else
         echo "check-tidy: not in the compile database, not checked: $source" >&2
     fi
 done
-if ((${#checked[@]} == 0)); then
+if ((${#checked[@]} + ${#checked_windows[@]} + ${#checked_host[@]} == 0)); then
     echo "check-tidy: nothing to check" >&2
     exit 1
 fi
@@ -52,11 +91,24 @@ fi
 # include them.
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-printf '%s\n' "${checked[@]}" |
+# tidy BUILD_DIR [FLAG...]: the sources on standard input, with that database.
+tidy() {
     xargs -P "$(nproc)" -I{} sh -c '
-        log="$3/$(echo "$2" | tr / _).log"
-        "$0" -p "$1" --quiet "$2" >"$log" 2>&1 || echo "check-tidy: findings in $2" >>"$log"
-    ' "$clang_tidy" "$build" {} "$logs"
+        database=$1 source=$2 log="$3/$(echo "$2" | tr / _).log"
+        shift 3
+        "$0" -p "$database" --quiet "$@" "$source" >"$log" 2>&1 ||
+            echo "check-tidy: findings in $source" >>"$log"
+    ' "$clang_tidy" "$1" {} "$logs" "${@:2}"
+}
+if ((${#checked[@]} > 0)); then
+    printf '%s\n' "${checked[@]}" | tidy "$build"
+fi
+if ((${#checked_windows[@]} > 0)); then
+    printf '%s\n' "${checked_windows[@]}" | tidy "$windows_build" "${windows_flags[@]}"
+fi
+if ((${#checked_host[@]} > 0)); then
+    printf '%s\n' "${checked_host[@]}" | tidy "$windows_build/host"
+fi
 if grep -qE '(warning|error):|^check-tidy:' "$logs"/*.log; then
     # Each finding once, with its source lines and notes, even when a header
     # shows it to several sources.
@@ -67,4 +119,5 @@ if grep -qE '(warning|error):|^check-tidy:' "$logs"/*.log; then
     echo "check-tidy: clang-tidy found the problems above" >&2
     exit 1
 fi
-echo "check-tidy: ${#checked[@]} sources clean"
+echo "check-tidy: $((${#checked[@]} + ${#checked_windows[@]} + ${#checked_host[@]})) sources clean" \
+    "(${#checked_windows[@]} of them for Windows, ${#checked_host[@]} of its tests' host side)"

@@ -16,51 +16,17 @@ set -euo pipefail
 export LC_ALL=C
 
 rows=4
-start_marker='<!-- gallery start -->'
-end_marker='<!-- gallery end -->'
-
-# The gallery's order: family by family. Every figure program under figures/
-# must appear here, and nothing else (figures.cpp is the list of them, which
-# draws nothing).
-programs=(
-    number_rhombus number_hourglass number_funnel number_pyramid
-    hollow_rhombus star_rhombus
-    letter_arch letter_arch1 letter_funnel letter_steps letter_countdown
-    rising_ramp tail_ramp countdown_ramp wrapped_ramp digit_ramp counting_funnel
-    growing_stack compact_stack shrinking_stack descending_stack falling_stack
-    tail_stack countdown_stack
-    countdown_rows
-    binary_wedge binary_stack
-    starred_wedge
-)
-
-usage() {
-    echo "usage: $0 [--check] BIN_DIR [README]" >&2
-    exit 2
-}
-
-check=false
-if [[ ${1:-} == --check ]]; then
-    check=true
-    shift
-fi
-[[ $# -ge 1 && $# -le 2 ]] || usage
-bin_dir=$1
+tool=gallery
+file_word=README
+source "$(dirname "$0")/marked_section.sh"
 repo=$(cd "$(dirname "$0")/.." && pwd)
-readme=${2:-$repo/README.md}
+section_arguments "$repo/README.md" "$@"
 
-fail() {
-    echo "gallery: $*" >&2
-    exit 1
-}
-
-# The list above against the sources: one figures/<program>.cpp per program.
-listed=$(printf '%s\n' "${programs[@]}" | sort)
-present=$(cd "$repo/figures" && ls -- *.cpp | sed 's/\.cpp$//' | grep -vx figures | sort)
-if [[ $listed != "$present" ]]; then
-    diff <(echo "$listed") <(echo "$present") >&2 || true
-    fail "the program list differs from figures/*.cpp (< listed here, > present)"
-fi
+# The figure programs in the gallery's order: the catalogue's, as the
+# figures program lists it (its name first on each line).
+[[ -x $bin_dir/figures ]] || fail "no program $bin_dir/figures"
+mapfile -t programs < <("$bin_dir/figures" | cut -d ' ' -f 1)
+[[ ${#programs[@]} -gt 0 ]] || fail "$bin_dir/figures lists no program"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -129,36 +95,11 @@ entry() {
     echo '```'
 }
 
-{
-    echo "$start_marker"
-    for program in "${programs[@]}"; do
-        echo
-        entry "$program"
-    done
+for program in "${programs[@]}"; do
     echo
-    echo "$end_marker"
-} >"$work/section"
+    entry "$program"
+done >"$work/section"
+echo >>"$work/section"
 
-[[ -f $readme ]] || fail "no README at $readme"
-[[ $(grep -cxF "$start_marker" "$readme") -eq 1 && $(grep -cxF "$end_marker" "$readme") -eq 1 ]] ||
-    fail "$readme needs one line '$start_marker' and one line '$end_marker'"
-
-# The README with its section replaced by the new one.
-awk -v start="$start_marker" -v end="$end_marker" -v section="$work/section" '
-    $0 == start { while ((getline line < section) > 0) print line; skipping = 1; next }
-    $0 == end { skipping = 0; next }
-    !skipping { print }
-' "$readme" >"$work/readme"
-
-if $check; then
-    if ! diff -u --label "$readme" --label "gallery drawn by the programs" \
-        "$readme" "$work/readme"; then
-        echo "gallery: the README's gallery differs from what the programs draw;" \
-            "run tools/gallery.sh $bin_dir" >&2
-        exit 1
-    fi
-    echo "gallery: the README's gallery matches the programs (${#programs[@]} figures)"
-else
-    cp "$work/readme" "$readme"
-    echo "gallery: wrote ${#programs[@]} figures into $readme"
-fi
+update_section '<!-- gallery start -->' '<!-- gallery end -->' "$work/section" \
+    "the README's gallery (${#programs[@]} figures)"

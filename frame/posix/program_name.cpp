@@ -1,4 +1,4 @@
-// The program's name, from argv[0].
+// The program's name, from argv[0]; the arguments are main's, as given.
 #include <string_view>
 
 #include "frame/platform.hpp"
@@ -10,6 +10,8 @@ namespace {
 std::string_view taken;
 
 }  // namespace
+
+void take_arguments(int& /*argc*/, char**& /*argv*/) {}
 
 void take_program_name(char const* argv0)
 {

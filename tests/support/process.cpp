@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -82,7 +83,9 @@ void redirect(char const* path, int flags, int target)
 
 }  // namespace
 
-run_result run_program(std::string_view program, run_options const& options)
+namespace {
+
+run_result run_once(std::string_view program, run_options const& options)
 {
     std::vector<std::string> words = program_words(program);
     std::string const path = words.front();
@@ -232,6 +235,36 @@ run_result run_program(std::string_view program, run_options const& options)
             command += (command.empty() ? "" : " ") + word;
         }
         throw std::runtime_error(command + " did not end within the time limit");
+    }
+    return result;
+}
+
+}  // namespace
+
+run_result run_program(std::string_view program, run_options const& options)
+{
+    bool const emulated = program_words(program).size() > 1;
+    if (!emulated) {
+        return run_once(program, options);
+    }
+    // Under wine a run rarely ends with status 1 having written nothing on
+    // either output, which none of the programs' own ends does: each that
+    // gives status 1 says why on standard error first. Such a run is taken
+    // for wine failing to start the program and is run once more, and only
+    // such a run; a program that really ends so ends so again.
+    std::size_t handed = 0;
+    run_options counted = options;
+    if (options.sink) {
+        counted.sink = [&](std::string_view piece) {
+            handed += piece.size();
+            options.sink(piece);
+        };
+    }
+    run_result result = run_once(program, counted);
+    if (result.exit_code == 1 && result.out.empty() && result.err.empty() && handed == 0) {
+        std::fprintf(stderr, "%s: ended with status 1 before writing anything; run again\n",
+                     std::string(program).c_str());
+        result = run_once(program, counted);
     }
     return result;
 }

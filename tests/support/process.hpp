@@ -61,6 +61,8 @@ struct run_options {
 };
 
 // `program` is a name in the build's bin/ directory, or an absolute path.
+// Under an emulator, a run that ends with status 1 having written nothing
+// on either output is run once more (process.cpp says why).
 run_result run_program(std::string_view program, run_options const& options);
 
 // The common case: the given text as standard input, output collected.

@@ -236,32 +236,20 @@ std::string terminal::screen_text()
 bool terminal::wait_for(std::function<bool(std::vector<std::string> const&)> const& done,
                         std::chrono::milliseconds limit)
 {
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (done(screen())) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return wait_until([&] { return done(screen()); }, limit);
 }
 
 std::string terminal::wait_for_file(std::string const& name, std::chrono::milliseconds limit)
 {
-    auto const deadline = std::chrono::steady_clock::now() + limit;
     std::string const path = dir_ + "/" + name;
-    for (;;) {
-        std::string text = read_file(path);
-        if (!text.empty() && text.back() == '\n') {
-            return text;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return text;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::string text;
+    wait_until(
+        [&] {
+            text = read_file(path);
+            return !text.empty() && text.back() == '\n';
+        },
+        limit);
+    return text;
 }
 
 std::string terminal::pane_tty()
@@ -294,17 +282,15 @@ int terminal::shell_pid()
 int terminal::child_pid(std::chrono::milliseconds limit)
 {
     int const shell = shell_pid();
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        std::vector<int> const children = children_of(shell);
-        if (!children.empty()) {
-            return children.front();
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return 0;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    int found = 0;
+    wait_until(
+        [&] {
+            std::vector<int> const children = children_of(shell);
+            found = children.empty() ? 0 : children.front();
+            return found != 0;
+        },
+        limit);
+    return found;
 }
 
 int terminal::program_pid(std::string const& path, std::chrono::milliseconds limit)

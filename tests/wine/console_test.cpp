@@ -73,7 +73,7 @@ testing_support::launch in_session(std::string const& program, std::string const
     std::vector<std::string> words = testing_support::program_words(program);
     std::string const file = words.back();
     words.pop_back();
-    words.push_back(CONSOLE_SESSION_PATH);
+    words.emplace_back(CONSOLE_SESSION_PATH);
     words.push_back(windows_path(dir + "/modes"));
     words.push_back(windows_path(file));
     return {
@@ -83,10 +83,12 @@ testing_support::launch in_session(std::string const& program, std::string const
 struct console_case {
     char const* name;
     char const* program;
-    std::optional<std::string> answer;  // typed, then Enter; none for a program that asks nothing
-    std::string shown;                  // what the screen shows once the figure is drawn
-    char const* key;                    // the key that ends the wait, as tmux names it
-    char const* status;                 // the exit status the shell sees
+    // Typed, then Enter: text, and keys as tmux names them in braces
+    // ("{BSpace}"); none for a program that asks nothing.
+    std::optional<std::vector<std::string>> answer;
+    std::string shown;   // what the screen shows once the figure is drawn
+    char const* key;     // the key that ends the wait, as tmux names it
+    char const* status;  // the exit status the shell sees
 };
 
 // Test messages show a case by its name.
@@ -105,17 +107,45 @@ std::vector<console_case> const& cases()
     // ends as the system ends a program on Ctrl-C (STATUS_CONTROL_C_EXIT,
     // 0xC000013A, whose low byte the shell sees).
     static std::vector<console_case> const table = {
-        {"SmallFigure", "number_pyramid", "4", "Rows :- 4\n" + figure_for("number_pyramid", 4), "x",
+        {"SmallFigure",
+         "number_pyramid",
+         {{"4"}},
+         "Rows :- 4\n" + figure_for("number_pyramid", 4),
+         "x",
          "0"},
-        {"GlyphRows", "letter_steps", "97",
-         "Enter No.of Rows:97\n" + figure_for("letter_steps", 97), "F5", "0"},
-        {"RowsOfEightyColumns", "descending_stack", "40",
-         "enter your number :- 40\n" + figure_for("descending_stack", 40), "Enter", "0"},
+        {"GlyphRows",
+         "letter_steps",
+         {{"97"}},
+         "Enter No.of Rows:97\n" + figure_for("letter_steps", 97),
+         "F5",
+         "0"},
+        {"RowsOfEightyColumns",
+         "descending_stack",
+         {{"40"}},
+         "enter your number :- 40\n" + figure_for("descending_stack", 40),
+         "Enter",
+         "0"},
         {"AsksNothing", "starred_wedge", std::nullopt, figure_for("starred_wedge", 0), "q", "0"},
-        {"NoNumber", "number_rhombus", "abc",
-         "Rows :- abc\nnumber_rhombus: no row count was entered\n", "Escape", "1"},
-        {"CtrlCUnderWine", "number_pyramid", "2", "Rows :- 2\n" + figure_for("number_pyramid", 2),
-         "C-c", "58"},
+        // The console's own line editing: what the read gets is the line as
+        // it stands at Enter, "  3x", whose number is 3.
+        {"LineEditing",
+         "number_pyramid",
+         {{"  9", "{BSpace}", "3x"}},
+         "Rows :-   3x\n" + figure_for("number_pyramid", 3),
+         "a",
+         "0"},
+        {"NoNumber",
+         "number_rhombus",
+         {{"abc"}},
+         "Rows :- abc\nnumber_rhombus: no row count was entered\n",
+         "Escape",
+         "1"},
+        {"CtrlCUnderWine",
+         "number_pyramid",
+         {{"2"}},
+         "Rows :- 2\n" + figure_for("number_pyramid", 2),
+         "C-c",
+         "58"},
     };
     return table;
 }
@@ -137,7 +167,13 @@ TEST_P(WineConsole, DrawsWaitsForOneKeyAndPutsTheModesBack)
                                       std::chrono::seconds(60)))
                 << c.name << ": no prompt\n"
                 << term.screen_text();
-            term.type(*c.answer);
+            for (std::string const& piece : *c.answer) {
+                if (piece.starts_with('{')) {
+                    term.press(piece.substr(1, piece.size() - 2));
+                } else {
+                    term.type(piece);
+                }
+            }
             term.press("Enter");
         }
         std::vector<std::string> const expected = screen_of(c.shown);
