@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "frame/message.hpp"
 #include "frame/platform.hpp"
 #include "frame/program.hpp"
 
@@ -27,10 +28,12 @@ public:
             // the screen holds, whatever standard input is.
             platform::guard_ways_out();
         }
+        flush_output_before_messages(
+            [](void* self) { static_cast<figure_output*>(self)->finish(); }, this);
     }
     figure_output(figure_output const&) = delete;
     figure_output& operator=(figure_output const&) = delete;
-    ~figure_output() = default;
+    ~figure_output() { flush_output_before_messages(nullptr, nullptr); }
 
     [[nodiscard]] output const& where() const { return where_; }
     // The terminal's console; nullptr for a file or a pipe.

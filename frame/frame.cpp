@@ -10,6 +10,7 @@
 #include "frame/platform.hpp"
 #include "frame/program.hpp"
 #include "frame/text_buffer.hpp"
+#include "frame/typed_line.hpp"
 
 namespace frame::detail {
 
@@ -43,6 +44,7 @@ terminal_console const* write_error_shown_on = nullptr;
 // message is said and the program ends with status 1.
 [[noreturn]] void stop_after_write_error(int error_number)
 {
+    flush_output_before_messages(nullptr, nullptr);
     platform::restore_terminal();
     complain_on(write_error_shown_on, text_buffer("write error: ") + std::strerror(error_number));
     std::exit(1);
@@ -97,6 +99,15 @@ int run_frame(program const& it)
 
     row_reader reader(standard_input);
     keyboard keys(standard_input, reader);
+    // The answer typed on a terminal this program draws on is echoed by the
+    // frame as it reads it, after the prompt, also when it was typed ahead.
+    std::optional<typed_line> typed;
+    if (it.prompt && typed_on != nullptr && keys.on_terminal() &&
+        platform::frame_edits_typed_line()) {
+        keys.quiet_read();  // before the clear: nothing typed ahead is echoed after it
+        typed.emplace(standard_input, *typed_on, *it.prompt);
+        reader.read_from(&typed_line::read_into, &*typed);
+    }
     stop_on_write_errors(error_shown_on);
     int status = 0;
     if (screen != nullptr) {
@@ -113,7 +124,9 @@ int run_frame(program const& it)
             prompt_shown_on->flush();
         }
         std::optional<std::int16_t> const answer = reader.read_number();
-        if (typed_on != nullptr && reader.line_continues()) {
+        if (typed) {
+            typed->drop_rest();  // its echo moved the cursor already
+        } else if (typed_on != nullptr && reader.line_continues()) {
             typed_on->echoed(true, 0);  // the rest of the line goes, up to its Enter
         } else if (typed_on != nullptr) {
             // Enter took the cursor to the start of a line; an answer ended

@@ -20,7 +20,8 @@ bool row_reader::fill()
     if (ended_) {
         return false;
     }
-    long const got = platform::read_some(fd_, buffer_, buffer_size);
+    long const got = source_ != nullptr ? source_(source_context_, buffer_, buffer_size)
+                                        : platform::read_some(fd_, buffer_, buffer_size);
     if (got <= 0) {
         // End of input; an input that cannot be read (closed, a directory)
         // ends the same way.

@@ -13,6 +13,15 @@ public:
 
     explicit row_reader(int fd) : fd_(fd) {}
 
+    // Where the reads go instead of the descriptor: `source(context, into,
+    // size)` answers as a read of it would (typed_line.hpp).
+    using source = long (*)(void* context, unsigned char* into, std::size_t size);
+    void read_from(source from, void* context)
+    {
+        source_ = from;
+        source_context_ = context;
+    }
+
     // Reads one number the way scanf("%d") does into a 16-bit int:
     //  1. white space (space, \t, \n, \v, \f, \r) is skipped, empty lines too;
     //  2. one optional sign;
@@ -43,6 +52,8 @@ private:
     bool fill();
 
     int fd_;
+    source source_ = nullptr;
+    void* source_context_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t length_ = 0;
     bool ended_ = false;

@@ -14,9 +14,17 @@ keyboard::keyboard(int fd, row_reader& reader)
 
 keyboard::~keyboard() { restore(); }
 
+void keyboard::quiet_read()
+{
+    if (terminal_) {
+        quiet_read_ = true;
+        platform::set_key_mode(platform::key_mode::quiet);
+    }
+}
+
 void keyboard::after_read()
 {
-    if (!terminal_) {
+    if (!terminal_ || quiet_read_) {
         return;
     }
     // A line longer than the read's buffer: the rest is in the terminal's

@@ -2,9 +2,11 @@
 //
 // When standard input is a terminal, the program switches it between three
 // settings: the user's own (cooked: the typed answer is echoed and edited by
-// the terminal), quiet while the figure is drawn (keys are kept for the wait
-// but not echoed into the figure; Ctrl-C still interrupts), and raw for the
-// key wait (one key, no echo, Ctrl-C, Ctrl-Z and Ctrl-\ are ordinary keys).
+// the terminal, where the frame does not do that itself: quiet_read), quiet
+// while the answer is read by the frame (typed_line.hpp) and while the
+// figure is drawn (keys are kept for the wait but not echoed into the
+// figure; Ctrl-C still interrupts), and raw for the key wait (one key, no
+// echo, Ctrl-C, Ctrl-Z and Ctrl-\ are ordinary keys).
 //
 // The user's settings come back on every way out: the normal end, and every
 // signal whose default action ends the program (the handler restores, then
@@ -33,6 +35,15 @@ public:
     keyboard& operator=(keyboard const&) = delete;
     ~keyboard();
 
+    // Standard input is a terminal.
+    [[nodiscard]] bool on_terminal() const { return terminal_; }
+
+    // Before the clear, when the frame reads the answer itself
+    // (typed_line.hpp): the echo off from now on, so that nothing typed
+    // ahead is echoed by the terminal; the rest of a long line is then not
+    // the terminal's to hold.
+    void quiet_read();
+
     // After the read: discards the rest of the typed line and stops the echo,
     // so that keys typed while the figure is drawn wait for getch unseen.
     void after_read();
@@ -49,6 +60,7 @@ private:
     int fd_;
     row_reader& reader_;
     bool terminal_;
+    bool quiet_read_ = false;
 };
 
 }  // namespace frame

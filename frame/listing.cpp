@@ -57,6 +57,9 @@ struct relay {
     }
 };
 
+// The file of the program drawing, while one draws, for the messages.
+text_buffer const* drawing_path = nullptr;
+
 // Every figure for `rows` rows, in the catalogue's order, each under its
 // name, an empty line before every name but the first. Each program runs
 // from this program's own directory with the row count as its operand (the
@@ -72,10 +75,15 @@ int draw_figures(int rows)
     text_buffer const rows_text = decimal(rows);
     figure_output out;
     // A failed write of standard output ends the program, once the program
-    // drawing has ended too: the message, and status 1.
+    // drawing has ended too (stopped, when it does not end by itself): the
+    // messages, and status 1.
     set_write_error_stop([](int error_number) {
-        platform::end_running_program();
+        flush_output_before_messages(nullptr, nullptr);
+        text_buffer const stopped = platform::end_running_program();
         complain(text_buffer("write error: ") + std::strerror(error_number));
+        if (!stopped.empty() && drawing_path != nullptr) {
+            complain(quoted(*drawing_path) + ": " + stopped);
+        }
         std::exit(1);
     });
     int status = 0;
@@ -89,8 +97,10 @@ int draw_figures(int rows)
         char* argv[] = {name.data(), program.asks_rows ? argument.data() : nullptr, nullptr};
         out.hand_over();  // the name is on the screen while the program draws
         relay passed{&out.where()};
+        drawing_path = &path;
         text_buffer const failure =
             platform::run_collecting(path.c_str(), argv, &relay::take, &passed);
+        drawing_path = nullptr;
         // A figure whose last row has no line break gets one.
         terminal_console const* const screen = out.screen();
         if (screen != nullptr ? screen->column() != 0 : passed.last != '\n') {

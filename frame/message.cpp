@@ -1,5 +1,7 @@
 #include "frame/message.hpp"
 
+#include <utility>
+
 #include "frame/platform.hpp"
 
 namespace frame::detail {
@@ -57,6 +59,19 @@ std::size_t sequence_size(std::string_view text, char32_t& code)
     return size;
 }
 
+// The characters a message shows as escapes although they are not controls:
+// the bidirectional embeddings, overrides and isolates, which reorder how
+// the rest of the line reads, and the other invisible format characters
+// (zero-width space and joiners, the direction marks, the word joiner and
+// invisible operators, the byte order mark, the soft hyphen), which hide
+// where one text ends and another begins.
+bool is_invisible_format(char32_t code)
+{
+    return code == 0xAD || (code >= 0x200B && code <= 0x200F) ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2060 && code <= 0x2064) ||
+           (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
+}
+
 void append_octal(text_buffer& out, char c)
 {
     auto const code = static_cast<unsigned char>(c);
@@ -84,7 +99,7 @@ void append_escaped(text_buffer& out, std::string_view text, char32_t quote)
             out += "\\n";
         } else if (code == '\t') {
             out += "\\t";
-        } else if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+        } else if (code < 0x20 || (code >= 0x7F && code < 0xA0) || is_invisible_format(code)) {
             for (char const c : character) {
                 append_octal(out, c);
             }
@@ -97,13 +112,28 @@ void append_escaped(text_buffer& out, std::string_view text, char32_t quote)
     }
 }
 
+output_flush flush_before = nullptr;
+void* flush_context = nullptr;
+
 void write_to_standard_error(text_buffer const& text)
 {
+    // Standard output first. Cleared while it runs: a failed write there
+    // stops the program with a message of its own.
+    if (output_flush const flush = std::exchange(flush_before, nullptr)) {
+        flush(flush_context);
+        flush_before = flush;
+    }
     // Nowhere left to tell a failure; the exit status still does.
     static_cast<void>(platform::write_all(platform::standard_error, text.data(), text.size()));
 }
 
 }  // namespace
+
+void flush_output_before_messages(output_flush flush, void* context)
+{
+    flush_before = flush;
+    flush_context = context;
+}
 
 void name_program(std::string_view built, std::string_view invoked) { names = {built, invoked}; }
 

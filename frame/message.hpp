@@ -8,12 +8,16 @@
 // them can drive the terminal, and the line stays one line:
 //
 //  - printable ASCII and valid UTF-8 characters from U+00A0 on stand as they
-//    are;
+//    are, but the invisible format characters below;
 //  - a line feed is \n and a tab \t;
 //  - every other control character, C0 (U+0000 to U+001F, Esc among them),
 //    DEL (U+007F) and C1 (U+0080 to U+009F), is written as the octal escapes
 //    of its bytes, \ooo each: Esc is \033, and U+009B (CSI), whose UTF-8 is
 //    C2 9B, is \302\233;
+//  - so are the characters that change how the line reads without showing
+//    themselves: the bidirectional controls (U+202A to U+202E, U+2066 to
+//    U+2069) and the other invisible format characters (U+00AD, U+200B to
+//    U+200F, U+2060 to U+2064, U+FEFF): U+202E is \342\200\256;
 //  - a byte that starts no valid UTF-8 sequence (a lone continuation byte, a
 //    sequence cut short, an overlong form, a surrogate, a code past U+10FFFF,
 //    a C1 control as a raw byte) is \ooo on its own, and the text goes on
@@ -54,6 +58,14 @@ text_buffer quoted(std::string_view text);
 // The size of the character that starts `text`: its whole UTF-8 sequence,
 // or one byte where no valid sequence starts (0 for an empty text).
 std::size_t first_character_size(std::string_view text);
+
+// What holds standard output's text, flushed before every message so that
+// the message follows what was written before it also where both go to
+// the same file (2>&1). Set by whoever holds that text, cleared (nullptr)
+// when it goes away or when standard output can take no more (a failed
+// write: a message must then not retry it).
+using output_flush = void (*)(void* context);
+void flush_output_before_messages(output_flush flush, void* context);
 
 // Writes "<program>: <message>" and `line_end` to standard error in one
 // write; with `on_new_line`, a `line_end` first, so that the message starts

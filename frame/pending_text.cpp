@@ -10,11 +10,6 @@ namespace {
 
 std::atomic<pending_text*> watched{nullptr};
 
-// How long the handler waits for the terminal to take more text. A terminal
-// that takes nothing for this long (its output stopped with Ctrl-S, say)
-// must not keep the program from ending.
-constexpr int patience_ms = 100;
-
 }  // namespace
 
 void watch_pending_text(pending_text* text) noexcept { watched.store(text); }
@@ -24,19 +19,26 @@ void unwatch_pending_text(pending_text* text) noexcept
     watched.compare_exchange_strong(text, nullptr);
 }
 
-void hand_over_pending_text() noexcept
+bool hand_over_pending_text(int ending_signal) noexcept
 {
     int const saved_errno = errno;
     pending_text* const text = watched.load();
+    if (text != nullptr && text->writing.load() && ending_signal != 0) {
+        text->ending_signal = ending_signal;
+        errno = saved_errno;
+        return false;
+    }
     if (text != nullptr && !text->writing.load()) {
         std::size_t const from = text->begin.load();
         std::size_t const to = text->end.load();
         if (from < to) {
             text->begin.store(from + platform::write_patiently(text->fd, text->buffer + from,
-                                                               to - from, patience_ms));
+                                                               to - from,
+                                                               platform::way_out_patience_ms));
         }
     }
     errno = saved_errno;
+    return true;
 }
 
 }  // namespace frame::detail

@@ -15,6 +15,7 @@
 // event) can reach them.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <string_view>
 
@@ -54,6 +55,20 @@ bool same_terminal(int a, int b);
 // opened it. Returns 0, or the C library's error number (errno's, for its
 // strerror) when the descriptor refuses; what was not written is then lost.
 [[nodiscard]] int write_all(int fd, char const* data, std::size_t size);
+
+// As write_all, for text that must not be lost when a signal ends the
+// program in the middle of the write: the handler then only sets `*ending`
+// (pending_text.hpp) and the interrupted write returns. From then on the
+// descriptor gets no more waiting than the way out allows: the rest goes
+// out as write_patiently writes it (way_out_patience_ms), and 0 is
+// returned.
+[[nodiscard]] int write_all(int fd, char const* data, std::size_t size,
+                            std::sig_atomic_t const volatile* ending);
+
+// How long the code on the way out waits each time for a descriptor that
+// takes nothing: a terminal whose output is stopped (Ctrl-S) must not keep
+// the program from ending.
+inline constexpr int way_out_patience_ms = 100;
 
 // For the code that runs on the way out (async-signal-safe): writes as much
 // of data as the descriptor takes, waiting at most `patience_ms` each time
@@ -137,6 +152,30 @@ int read_terminal_key(int fd);
 // Discards what was typed and not yet read.
 void drop_typed_ahead();
 
+// The frame reads the answer on the keyboard's terminal with the terminal's
+// echo off and echoes and edits it itself (typed_line.hpp): true on POSIX.
+// A Windows console echoes the answer as the program reads it, with its own
+// line editing, and keeps that.
+bool frame_edits_typed_line();
+
+// The keys that edit a line on the keyboard's terminal, from the user's
+// settings; 0 for one that is not set.
+struct line_keys {
+    unsigned char erase;       // the last character (Backspace)
+    unsigned char kill;        // the whole line (Ctrl-U)
+    unsigned char word_erase;  // the last word (Ctrl-W)
+    unsigned char end;         // the end of input (Ctrl-D)
+};
+line_keys typed_line_keys();
+
+// For the frame's own line editing, in quiet mode: waits for one byte typed
+// on the terminal and returns it, 0 to 255; -1 at the end of input or on an
+// error; typed_continued, without reading, when the program was continued
+// after a stop since the last call (the terminal dropped its echo and the
+// shell wrote on the screen meanwhile).
+inline constexpr int typed_continued = -2;
+int read_typed_byte(int fd);
+
 // Every way out of the program restores the user's settings and hands over
 // the line the terminal console holds (pending_text.hpp): the normal end
 // (restore_terminal), and whatever else ends, stops or continues the
@@ -167,9 +206,17 @@ using output_taker = void (*)(void* context, char const* data, std::size_t size)
 detail::text_buffer run_collecting(char const* path, char* const* argv, output_taker take,
                                    void* context);
 
+// How long end_running_program lets the program end before it stops it, and
+// between its stronger steps, in milliseconds.
+inline constexpr int stop_grace_ms = 2000;
+
 // For a stop that ends this program while run_collecting runs one: closes
 // that program's pipe (a program still writing ends) and waits for it to
-// end, so that it is not left behind; nothing when none is running.
-void end_running_program();
+// end, so that it is not left behind; one that has not ended within
+// stop_grace_ms (it ignores SIGPIPE, or it is not writing) is stopped: on
+// POSIX SIGTERM, then SIGKILL after the same grace again; on Windows it is
+// terminated. Returns what was done to it ("stopped with SIGTERM", say),
+// empty when it ended by itself or none was running.
+detail::text_buffer end_running_program();
 
 }  // namespace frame::platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 
 #include "frame/platform.hpp"
@@ -54,6 +55,54 @@ void terminal_console::echoed(bool new_line, std::size_t characters)
     column_ = static_cast<int>((static_cast<std::size_t>(column_) + characters) % screen_columns);
 }
 
+void terminal_console::echo_typed(std::string_view bytes, int columns)
+{
+    put_raw(bytes);
+    if (columns > 0) {
+        advance();
+    }
+    held_.end.store(used_, std::memory_order_release);
+}
+
+void terminal_console::echo_line_end()
+{
+    next_line();
+    held_.end.store(used_, std::memory_order_release);
+}
+
+void terminal_console::erase_typed(int columns)
+{
+    // Up a line, to its last column, and blank from there: the cursor is
+    // then where the wrap at column 80 found it.
+    constexpr std::string_view back_over_line_start = "\x1b[A\x1b[80G\x1b[K";
+    for (; columns > 0; --columns) {
+        if (column_ > 0) {
+            put_raw("\b \b");
+            --column_;
+        } else if (!setup_.clear.empty()) {
+            put_raw(back_over_line_start);
+            column_ = screen_columns - 1;
+        } else {
+            break;
+        }
+    }
+    held_.end.store(used_, std::memory_order_release);
+}
+
+void terminal_console::restart_line()
+{
+    put_raw(setup_.clear.empty() ? std::string_view("\r") : std::string_view("\r\x1b[K"));
+    column_ = 0;
+    held_.end.store(used_, std::memory_order_release);
+}
+
+void terminal_console::put_raw(std::string_view bytes)
+{
+    room(bytes.size());
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+}
+
 void terminal_console::flush() { written(write_held()); }
 
 void terminal_console::written(int error) const
@@ -84,8 +133,21 @@ int terminal_console::write_held()
             std::atomic_signal_fence(std::memory_order_seq_cst);
             held.writing.store(false, std::memory_order_relaxed);
         }
-    } const guard{held_};
-    return to > from ? platform::write_all(fd_, buffer_ + from, to - from) : 0;
+    };
+    int error = 0;
+    {
+        landed const guard{held_};
+        if (to > from) {
+            error = platform::write_all(fd_, buffer_ + from, to - from, &held_.ending_signal);
+        }
+    }
+    // A signal that ends the program came during the write, which is done:
+    // now it takes its way out.
+    if (int const ending = held_.ending_signal; ending != 0) [[unlikely]] {
+        held_.ending_signal = 0;
+        std::raise(ending);
+    }
+    return error;
 }
 
 void terminal_console::room(std::size_t bytes)

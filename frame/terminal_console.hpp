@@ -94,6 +94,18 @@ public:
     // a line end when `new_line`, then `characters` columns further on.
     void echoed(bool new_line, std::size_t characters);
 
+    // The frame's own echo of what the user types (typed_line.hpp), on the
+    // screen at the next flush(): bytes as typed that take `columns`
+    // columns (0 or 1; a line that reaches column 80 goes on on the next);
+    // the line end of Enter; `columns` columns before the cursor taken back
+    // and blanked, also across the start of a screen line where the
+    // terminal takes escape sequences; and the cursor back to the start of
+    // its line, the line blanked there, to show the prompt again.
+    void echo_typed(std::string_view bytes, int columns);
+    void echo_line_end();
+    void erase_typed(int columns);
+    void restart_line();
+
     [[nodiscard]] int column() const { return column_; }
 
     // How a line ends on this terminal: "\n" or "\r\n".
@@ -114,6 +126,8 @@ private:
     void put_indent(int width, unsigned char item);
 
     void put_byte(char byte);
+    // Bytes that move the cursor themselves: no column counted.
+    void put_raw(std::string_view bytes);
     template <class Store>
     void put_run(std::size_t count, Store const& store);
     void put_columns(char const* bytes, std::size_t size);

@@ -1,7 +1,9 @@
 #include "frame/text_buffer.hpp"
 
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "frame/output.hpp"
@@ -25,17 +27,27 @@ text_buffer& text_buffer::operator=(text_buffer other) noexcept
 
 text_buffer::~text_buffer() { std::free(data_); }
 
+namespace {
+
+// A size no buffer can hold: the same end as running out of memory.
+[[noreturn]] void too_large() { std::abort(); }
+
+}  // namespace
+
 char* text_buffer::room(std::size_t more)
 {
     // The null byte after the text needs one more.
+    if (more >= SIZE_MAX - size_) {
+        too_large();
+    }
     if (data_ == nullptr || capacity_ - size_ < more + 1) {
         std::size_t capacity = capacity_ < 64 ? 64 : capacity_;
         while (capacity - size_ < more + 1) {
-            capacity *= 2;
+            capacity = capacity > SIZE_MAX / 2 ? SIZE_MAX : capacity * 2;
         }
         void* const grown = std::realloc(data_, capacity);
         if (grown == nullptr) {
-            std::abort();
+            too_large();
         }
         data_ = static_cast<char*>(grown);
         capacity_ = capacity;
@@ -52,11 +64,20 @@ char* text_buffer::data()
 
 text_buffer& text_buffer::append(std::string_view piece)
 {
-    if (!piece.empty()) {
-        std::memcpy(room(piece.size()), piece.data(), piece.size());
-        size_ += piece.size();
-        data_[size_] = '\0';
+    if (piece.empty()) {
+        return *this;
     }
+    // A piece of this very text (t += t, or a part of t.view()) would be
+    // freed by the growth: it is found again at the same place afterwards.
+    char const* const old = data_;
+    bool const own = old != nullptr && std::less_equal<>{}(old, piece.data()) &&
+                     std::less<>{}(piece.data(), old + size_);
+    std::size_t const offset = own ? static_cast<std::size_t>(piece.data() - old) : 0;
+    char* const at = room(piece.size());
+    char const* const from = own ? data_ + offset : piece.data();
+    std::memmove(at, from, piece.size());
+    size_ += piece.size();
+    data_[size_] = '\0';
     return *this;
 }
 

@@ -4,8 +4,10 @@
 // The frame's own, rather than std::string, whose memory and errors come
 // from the compiled part of the C++ standard library (operator new,
 // exceptions), which the programs do not carry (docs/packaging.md). It takes
-// its memory from the C library; when there is none left the program aborts,
-// as an uncaught std::bad_alloc would end it. Its bytes are always followed
+// its memory from the C library; when there is none left, or a size is asked
+// that no buffer can hold, the program aborts, as an uncaught std::bad_alloc
+// (or std::length_error) would end it. A piece appended may come from the
+// text itself (t += t), as with std::string. Its bytes are always followed
 // by a null byte, for the system calls that take a C string.
 #pragma once
 

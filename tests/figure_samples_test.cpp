@@ -275,6 +275,65 @@ TEST(FiguresDraw, RunsTheProgramsBesideItsOwnFile)
     EXPECT_EQ(built.out, every_figure(2));
 }
 
+TEST(FiguresDraw, MessagesFollowTheFiguresBeforeThemOnOneFile)
+{
+    // Standard output and standard error on one pipe (2>&1): each message
+    // comes after the figures drawn before it, not before the first block
+    // of standard output.
+    scratch_dir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::filesystem::copy_file(program_path("figures"), dir.path() + "/figures");
+    dir.script("number_rhombus", R"(printf 'drawn for %s\n' "$1")");
+    dir.script("number_hourglass", "echo half; exit 3");
+    auto const result =
+        run_with("/bin/sh", {"-c", R"(exec "$0" --draw=7 2>&1)", dir.path() + "/figures"});
+    EXPECT_EQ(result.exit_code, 1);
+    std::string const dir_quoted = "'" + dir.path() + "/";
+    EXPECT_TRUE(result.out.starts_with(
+        "number_rhombus\ndrawn for 7\n\nnumber_hourglass\nhalf\nfigures: " + dir_quoted +
+        "number_hourglass': exited with status 3\n\nnumber_funnel\nfigures: " + dir_quoted +
+        "number_funnel': cannot run: No such file or directory\n\nnumber_pyramid\n"))
+        << result.out;
+
+    // A figure program's own message: after its prompt.
+    auto const asked = run_with(
+        "/bin/sh", {"-c", R"(exec "$0" 2>&1)", program_path("number_rhombus")}, "none\n");
+    EXPECT_EQ(asked.exit_code, 1);
+    EXPECT_TRUE(asked.out.ends_with("number_rhombus: no row count was entered\n")) << asked.out;
+    EXPECT_FALSE(asked.out.starts_with("number_rhombus:")) << asked.out;
+}
+
+TEST(FiguresDraw, StopsAProgramThatOutlivesItsOutput)
+{
+    // Its own output closed (head has gone), figures stops the program
+    // drawing when it does not end by itself: it ignores SIGPIPE and writes
+    // on, or ignores SIGTERM too. figures ignores SIGPIPE as well, so that
+    // it sees the failed write.
+    struct stop_case {
+        std::string ignored;
+        std::string stopped_with;
+    };
+    std::vector<stop_case> const cases = {{"PIPE", "SIGTERM"}, {"PIPE TERM", "SIGKILL"}};
+    for (auto const& c : cases) {
+        scratch_dir dir;
+        ASSERT_FALSE(dir.path().empty());
+        std::filesystem::copy_file(program_path("figures"), dir.path() + "/figures");
+        dir.script("number_rhombus",
+                   "trap '' " + c.ignored + "\nwhile :; do echo drawn 2>/dev/null; done");
+        run_options options;
+        options.arguments = {
+            "-c", R"(trap '' PIPE; "$0" --draw=1 | head -c 20 >/dev/null; exit "${PIPESTATUS[0]}")",
+            dir.path() + "/figures"};
+        // Well within this: two graces of 2 s.
+        options.timeout_seconds = 30;
+        auto const result = testing_support::run_program("/bin/bash", options);
+        EXPECT_EQ(result.exit_code, 1) << c.ignored;
+        EXPECT_EQ(result.err, "figures: write error: Broken pipe\nfigures: '" + dir.path() +
+                                  "/number_rhombus': stopped with " + c.stopped_with + "\n")
+            << c.ignored;
+    }
+}
+
 TEST(FiguresDrawTerminal, DrawsOnTheScreenWithoutClearingOrWaiting)
 {
     // On a terminal (tall enough for every figure of one row): the line

@@ -62,7 +62,16 @@ bool same_terminal(int a, int b)
 
 int write_all(int fd, char const* data, std::size_t size)
 {
+    return write_all(fd, data, size, nullptr);
+}
+
+int write_all(int fd, char const* data, std::size_t size, std::sig_atomic_t const volatile* ending)
+{
     while (size > 0) {
+        if (ending != nullptr && *ending != 0) {
+            write_patiently(fd, data, size, way_out_patience_ms);
+            return 0;
+        }
         ssize_t const written = ::write(fd, data, size);
         if (written > 0) {
             data += written;

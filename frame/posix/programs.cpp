@@ -5,7 +5,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <ctime>
 #include <cerrno>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 #if defined(__APPLE__)
@@ -49,6 +52,26 @@ public:
 
     [[nodiscard]] int output() const { return output_; }
 
+    // Closes the pipe and gives the program `grace_ms` to end by itself, then
+    // sends it each of `signals` in turn, with the same grace after each.
+    // Returns the signal that ended it, 0 when it ended by itself (or had
+    // already been waited for), -1 when it outlived them all.
+    int stop(std::initializer_list<int> signals, int grace_ms)
+    {
+        ::close(output_);
+        output_ = -1;
+        if (pid_ <= 0 || ended_within(grace_ms)) {
+            return 0;
+        }
+        for (int const signal_number : signals) {
+            ::kill(pid_, signal_number);
+            if (ended_within(grace_ms)) {
+                return signal_number;
+            }
+        }
+        return -1;
+    }
+
     // Closes the pipe and waits for the end; returns waitpid's status.
     int wait()
     {
@@ -64,6 +87,26 @@ public:
     }
 
 private:
+    // Waits at most `ms` for the program to end; true when it has, and it
+    // is then waited for.
+    bool ended_within(int ms)
+    {
+        long long const deadline = milliseconds_now() + ms;
+        for (;;) {
+            int status = 0;
+            pid_t const ended = ::waitpid(pid_, &status, WNOHANG);
+            if (ended == pid_ || (ended < 0 && errno != EINTR)) {
+                pid_ = -1;
+                return true;
+            }
+            if (milliseconds_now() >= deadline) {
+                return false;
+            }
+            timespec const pause{0, 10'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+
     pid_t pid_;
     int output_;
 };
@@ -205,11 +248,18 @@ text_buffer run_collecting(char const* path, char* const* argv, output_taker tak
     return "terminated by signal " + detail::decimal(WTERMSIG(status));
 }
 
-void end_running_program()
+text_buffer end_running_program()
 {
-    if (running != nullptr) {
-        running->wait();
-        running = nullptr;
+    if (running == nullptr) {
+        return {};
+    }
+    child& program = *running;
+    running = nullptr;
+    switch (program.stop({SIGTERM, SIGKILL}, stop_grace_ms)) {
+    case 0: return {};
+    case SIGTERM: return text_buffer("stopped with SIGTERM");
+    case SIGKILL: return text_buffer("stopped with SIGKILL");
+    default: return text_buffer("left running: it outlived SIGKILL");
     }
 }
 

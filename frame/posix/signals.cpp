@@ -147,7 +147,15 @@ void take_default_action(int signal_number)
 // default action ends the program.
 extern "C" void on_ending_signal(int signal_number, siginfo_t* info, void* context)
 {
-    detail::hand_over_pending_text();
+    // A signal the program's own instruction caused is not waited for: the
+    // handler cannot return to that instruction.
+    bool const caused_here = signal_number == SIGSEGV || signal_number == SIGBUS ||
+                             signal_number == SIGILL || signal_number == SIGFPE ||
+                             signal_number == SIGTRAP || signal_number == SIGSYS ||
+                             signal_number == SIGABRT;
+    if (!detail::hand_over_pending_text(caused_here ? 0 : signal_number)) {
+        return;  // the console finishes its write, then raises it again
+    }
     put_back_settings();
     struct sigaction const& before = actions_found[signal_number];
     if ((before.sa_flags & SA_SIGINFO) != 0) {
@@ -182,6 +190,7 @@ extern "C" void on_continuing_signal(int /*signal_number*/, siginfo_t* /*info*/,
 {
     int const saved_errno = errno;
     take_up_mode();
+    state.continued = 1;
     errno = saved_errno;
 }
 
@@ -202,8 +211,11 @@ void install(int signal_number, signal_role role)
     case signal_role::continuing: action.sa_sigaction = on_continuing_signal; break;
     }
     // SA_ONSTACK: on the alternate stack, where one is set up (a sanitizer's,
-    // for a crash from a stack overflow).
-    action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
+    // for a crash from a stack overflow). An ending signal's handler returns
+    // only to let a write in flight finish (pending_text.hpp), and that
+    // write must return rather than be restarted: on a terminal whose output
+    // is stopped it would wait for ever.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | (role == signal_role::ending ? 0 : SA_RESTART);
     action.sa_mask = state.handled;
     ::sigaction(signal_number, &action, nullptr);
 }

@@ -1,6 +1,8 @@
 // The keyboard's terminal modes, through termios.
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
@@ -129,6 +131,58 @@ void restore_terminal()
 void drop_typed_ahead() { ::tcflush(state.fd, TCIFLUSH); }
 
 int read_terminal_key(int fd) { return read_key(fd); }
+
+bool frame_edits_typed_line() { return true; }
+
+line_keys typed_line_keys()
+{
+    auto const key = [](int index) {
+        cc_t const value = state.saved.c_cc[index];
+        return value == _POSIX_VDISABLE ? static_cast<unsigned char>(0)
+                                        : static_cast<unsigned char>(value);
+    };
+    return {key(VERASE), key(VKILL), key(VWERASE), key(VEOF)};
+}
+
+// SIGCONT is held back while the flag is looked at, and let in only inside
+// pselect, so that a continue between the two still ends the wait. The read
+// itself is outside: a background read stops the program there, and the
+// continue's handler must then take up the mode again before it goes on.
+int read_typed_byte(int fd)
+{
+    sigset_t continue_signal;
+    sigemptyset(&continue_signal);
+    sigaddset(&continue_signal, SIGCONT);
+    for (;;) {
+        sigset_t before;
+        ::sigprocmask(SIG_BLOCK, &continue_signal, &before);
+        if (state.continued != 0) {
+            state.continued = 0;
+            ::sigprocmask(SIG_SETMASK, &before, nullptr);
+            return typed_continued;
+        }
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        int const ready = ::pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &before);
+        int const wait_error = errno;
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        if (ready < 0 && wait_error != EINTR) {
+            return -1;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        unsigned char byte = 0;
+        ssize_t const got = ::read(fd, &byte, 1);
+        if (got == 1) {
+            return byte;
+        }
+        if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            return -1;
+        }
+    }
+}
 
 namespace {
 

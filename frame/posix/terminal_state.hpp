@@ -20,6 +20,7 @@ struct terminal_state {
     termios mode{};                      // the mode the program wants
     volatile sig_atomic_t has_mode = 0;  // the program wants `mode`
     volatile sig_atomic_t applied = 0;   // a mode of the program's is in force
+    volatile sig_atomic_t continued = 0;  // continued since read_typed_byte looked
     sigset_t handled{};                  // every handled signal
 };
 

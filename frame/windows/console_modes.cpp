@@ -120,6 +120,20 @@ void drop_typed_ahead()
     }
 }
 
+// The console's own line input echoes the answer when the program reads it
+// and edits it as the user expects there: the frame keeps it.
+bool frame_edits_typed_line() { return false; }
+
+// The keys of the console's line input, were the frame to edit the line:
+// Backspace, Esc (the whole line) and Ctrl-Z (the end of input).
+line_keys typed_line_keys() { return {'\b', 0x1B, 0, 0x1A}; }
+
+int read_typed_byte(int fd)
+{
+    unsigned char byte = 0;
+    return read_some(fd, &byte, 1) == 1 ? byte : -1;
+}
+
 }  // namespace frame::platform
 
 namespace frame::platform {

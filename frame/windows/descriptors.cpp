@@ -47,8 +47,10 @@ int error_number(DWORD error)
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return ENOSPC;
     case ERROR_INVALID_HANDLE: return EBADF;
+    // The reader of a pipe has gone: a broken pipe, as on other systems.
     case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA: return EPIPE;
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED: return EPIPE;
     case ERROR_ACCESS_DENIED: return EACCES;
     case ERROR_INVALID_PARAMETER: return EINVAL;
     default: return EIO;
@@ -141,6 +143,13 @@ int write_all(int fd, char const* data, std::size_t size)
         size -= written;
     }
     return 0;
+}
+
+// The console control handler runs on a thread of its own and never
+// interrupts a write: nothing sets `ending`.
+int write_all(int fd, char const* data, std::size_t size, std::sig_atomic_t const volatile* /*ending*/)
+{
+    return write_all(fd, data, size);
 }
 
 std::size_t write_patiently(int fd, char const* data, std::size_t size, int patience_ms) noexcept

@@ -186,14 +186,22 @@ detail::text_buffer run_collecting(char const* path, char* const* argv, output_t
     return failed("exited with status " + std::to_string(status));
 }
 
-void end_running_program()
+detail::text_buffer end_running_program()
 {
-    if (running_process != nullptr) {
-        running_pipe->close();
-        ::WaitForSingleObject(running_process, INFINITE);
-        running_process = nullptr;
-        running_pipe = nullptr;
+    if (running_process == nullptr) {
+        return {};
     }
+    HANDLE const process = running_process;
+    running_process = nullptr;
+    running_pipe->close();
+    running_pipe = nullptr;
+    if (::WaitForSingleObject(process, stop_grace_ms) == WAIT_OBJECT_0) {
+        return {};
+    }
+    // No gentler signal reaches a program that has no console of its own.
+    ::TerminateProcess(process, 1);
+    ::WaitForSingleObject(process, stop_grace_ms);
+    return detail::text_buffer("stopped (terminated)");
 }
 
 }  // namespace frame::platform

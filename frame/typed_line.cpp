@@ -1,0 +1,164 @@
+#include "frame/typed_line.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace frame {
+
+namespace {
+
+constexpr int tab_stop = 8;
+
+bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+// How many continuation bytes follow a UTF-8 lead byte (0 for any other).
+int continuation_bytes(unsigned char byte)
+{
+    if (byte >= 0xC0 && byte <= 0xDF) {
+        return 1;
+    }
+    if (byte >= 0xE0 && byte <= 0xEF) {
+        return 2;
+    }
+    if (byte >= 0xF0 && byte <= 0xF7) {
+        return 3;
+    }
+    return 0;
+}
+
+}  // namespace
+
+typed_line::typed_line(int fd, terminal_console& shown_on, format<> prompt)
+    : fd_(fd), screen_(shown_on), prompt_(prompt), keys_(platform::typed_line_keys())
+{
+}
+
+long typed_line::read(unsigned char* into, std::size_t size)
+{
+    if (served_ == size_ && !edit()) {
+        return 0;
+    }
+    std::size_t const part = std::min(size, size_ - served_);
+    std::memcpy(into, bytes_ + served_, part);
+    served_ += part;
+    return static_cast<long>(part);
+}
+
+bool typed_line::edit()
+{
+    size_ = 0;
+    served_ = 0;
+    count_ = 0;
+    shown_ = 0;
+    continuation_left_ = 0;
+    for (;;) {
+        int const byte = platform::read_typed_byte(fd_);
+        if (byte == platform::typed_continued) {
+            show_again();
+        } else if (byte < 0) {
+            // The terminal's input ended: what was typed is the line.
+            return size_ > 0;
+        } else if (byte == '\n') {
+            bytes_[size_++] = '\n';
+            screen_.echo_line_end();
+            screen_.flush();
+            return true;
+        } else if (keys_.end != 0 && byte == keys_.end) {
+            if (shown_ < count_) {
+                show(shown_++);
+                screen_.flush();
+            }
+            return size_ > 0;
+        } else if ((keys_.erase != 0 && byte == keys_.erase) || byte == '\b') {
+            erase_last();
+        } else if (keys_.kill != 0 && byte == keys_.kill) {
+            while (count_ > 0) {
+                erase_last();
+            }
+        } else if (keys_.word_erase != 0 && byte == keys_.word_erase) {
+            while (count_ > 0 && last_is_blank()) {
+                erase_last();
+            }
+            while (count_ > 0 && !last_is_blank()) {
+                erase_last();
+            }
+        } else if (size_ < longest) {
+            add(static_cast<unsigned char>(byte));
+        }
+        screen_.flush();
+    }
+}
+
+void typed_line::add(unsigned char byte)
+{
+    bool const continues = continuation_left_ > 0 && (byte & 0xC0U) == 0x80;
+    if (!continues) {
+        // A character cut short by the next one shows as it came.
+        if (shown_ < count_) {
+            show(shown_++);
+        }
+        starts_[count_++] = static_cast<std::uint16_t>(size_);
+        continuation_left_ = continuation_bytes(byte);
+    } else {
+        --continuation_left_;
+    }
+    bytes_[size_++] = static_cast<char>(byte);
+    if (continuation_left_ == 0) {
+        show(shown_++);
+    }
+}
+
+void typed_line::show(std::size_t i)
+{
+    std::size_t const end = i + 1 < count_ ? starts_[i + 1] : size_;
+    std::string_view const character(bytes_ + starts_[i], end - starts_[i]);
+    auto const first = static_cast<unsigned char>(character.front());
+    if (first == '\t') {
+        int const columns = tab_stop - screen_.column() % tab_stop;
+        for (int column = 0; column < columns; ++column) {
+            screen_.echo_typed(" ", 1);
+        }
+        columns_[i] = static_cast<std::uint8_t>(columns);
+    } else if (is_control(first)) {
+        char const letter = static_cast<char>(first ^ 0x40U);
+        screen_.echo_typed("^", 1);
+        screen_.echo_typed(std::string_view(&letter, 1), 1);
+        columns_[i] = 2;
+    } else {
+        screen_.echo_typed(character, 1);
+        columns_[i] = 1;
+    }
+}
+
+void typed_line::erase_last()
+{
+    if (count_ == 0) {
+        return;
+    }
+    --count_;
+    if (shown_ > count_) {
+        shown_ = count_;
+        screen_.erase_typed(columns_[count_]);
+    }
+    size_ = starts_[count_];
+    continuation_left_ = 0;
+}
+
+bool typed_line::last_is_blank() const
+{
+    char const last = bytes_[starts_[count_ - 1]];
+    return last == ' ' || last == '\t';
+}
+
+void typed_line::show_again()
+{
+    screen_.restart_line();
+    screen_.printf(prompt_);
+    for (std::size_t i = 0; i < shown_; ++i) {
+        show(i);
+    }
+    screen_.flush();
+}
+
+}  // namespace frame
