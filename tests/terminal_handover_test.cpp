@@ -6,6 +6,9 @@
 // makes, then on a real 80x25 terminal (tmux).
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
@@ -289,6 +292,63 @@ TEST(TerminalHandOver, CtrlCAndSigtermEndALongDrawingAtOnceWithTheSettingsRestor
         if (c.output_stopped) {
             term.press("C-q");
         }
+    }
+}
+
+TEST(TerminalHandOver, SigtermDuringAWriteLetsEveryByteOfItArrive)
+{
+    // A terminal that is read only when the test says: the program fills it
+    // and blocks in the write of its next piece, then SIGTERM. Everything it
+    // wrote arrives, the whole piece in flight too (the kernel takes none
+    // or part of it when the signal comes), and the signal still ends it.
+    // Output processing off, so that the bytes read are the bytes written.
+    if (!testing_support::sees_into_processes()) {
+        GTEST_SKIP() << "needs to see the write the program is blocked in";
+    }
+    for (int round = 0; round < 3; ++round) {
+        int master = -1;
+        int const pid = testing_support::fork_on_terminal(master, 25, 80);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            termios settings{};
+            ::tcgetattr(STDOUT_FILENO, &settings);
+            settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            ::tcsetattr(STDOUT_FILENO, TCSANOW, &settings);
+            std::string const path = program_path("wrapped_ramp");
+            ::execl(path.c_str(), path.c_str(), "4000", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        long long received = 0;
+        char buffer[4096];
+        auto const read_some = [&](int timeout_ms) {
+            pollfd ready{master, POLLIN, 0};
+            if (::poll(&ready, 1, timeout_ms) <= 0) {
+                return false;
+            }
+            ssize_t const got = ::read(master, buffer, sizeof buffer);
+            if (got > 0) {
+                received += got;
+            }
+            return got > 0;
+        };
+        // Some of the drawing read (a different amount each round), then
+        // none until the program waits in a write.
+        while (received < 20000 + round * 7000 && read_some(10000)) {
+        }
+        long long in_flight = -1;
+        ASSERT_TRUE(wait_until([&] {
+            in_flight = testing_support::write_size(pid, STDOUT_FILENO);
+            return in_flight > 0;
+        })) << "the program never blocked in a write";
+        long long const written_before = testing_support::bytes_written(pid);
+        ::kill(pid, SIGTERM);
+        while (read_some(2000)) {
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::close(master);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_EQ(received, written_before + in_flight) << "round " << round;
     }
 }
 

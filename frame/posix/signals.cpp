@@ -211,11 +211,14 @@ void install(int signal_number, signal_role role)
     case signal_role::continuing: action.sa_sigaction = on_continuing_signal; break;
     }
     // SA_ONSTACK: on the alternate stack, where one is set up (a sanitizer's,
-    // for a crash from a stack overflow). An ending signal's handler returns
-    // only to let a write in flight finish (pending_text.hpp), and that
-    // write must return rather than be restarted: on a terminal whose output
-    // is stopped it would wait for ever.
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | (role == signal_role::ending ? 0 : SA_RESTART);
+    // for a crash from a stack overflow). No SA_RESTART: a call the signal
+    // interrupts returns, and every call of the frame's that can wait goes
+    // on after an interruption itself but two, which need it. The write in
+    // flight that an ending signal lets finish (pending_text.hpp) would
+    // otherwise wait for ever on a terminal whose output is stopped; and
+    // the frame's read of the answer (typed_line.hpp) shows the prompt again
+    // after a stop and continue.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     action.sa_mask = state.handled;
     ::sigaction(signal_number, &action, nullptr);
 }

@@ -1,5 +1,4 @@
 // The keyboard's terminal modes, through termios.
-#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
@@ -144,41 +143,23 @@ line_keys typed_line_keys()
     return {key(VERASE), key(VKILL), key(VWERASE), key(VEOF)};
 }
 
-// SIGCONT is held back while the flag is looked at, and let in only inside
-// pselect, so that a continue between the two still ends the wait. The read
-// itself is outside: a background read stops the program there, and the
-// continue's handler must then take up the mode again before it goes on.
+// The read is interrupted by the stop and the continue (their handlers do
+// not restart it: signals.cpp) and returns then; the flag says which.
 int read_typed_byte(int fd)
 {
-    sigset_t continue_signal;
-    sigemptyset(&continue_signal);
-    sigaddset(&continue_signal, SIGCONT);
     for (;;) {
-        sigset_t before;
-        ::sigprocmask(SIG_BLOCK, &continue_signal, &before);
         if (state.continued != 0) {
             state.continued = 0;
-            ::sigprocmask(SIG_SETMASK, &before, nullptr);
             return typed_continued;
-        }
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(fd, &readable);
-        int const ready = ::pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &before);
-        int const wait_error = errno;
-        ::sigprocmask(SIG_SETMASK, &before, nullptr);
-        if (ready < 0 && wait_error != EINTR) {
-            return -1;
-        }
-        if (ready <= 0) {
-            continue;
         }
         unsigned char byte = 0;
         ssize_t const got = ::read(fd, &byte, 1);
         if (got == 1) {
             return byte;
         }
-        if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            wait_readable(fd, -1);  // left non-blocking by whoever opened it
+        } else if (got == 0 || errno != EINTR) {
             return -1;
         }
     }

@@ -91,6 +91,20 @@ bool in_read(int pid, int fd) { return in_call(pid, SYS_read, fd); }
 
 bool in_write(int pid, int fd) { return in_call(pid, SYS_write, fd); }
 
+long long write_size(int pid, int fd)
+{
+    if (!in_call(pid, SYS_write, fd)) {
+        return -1;
+    }
+    std::istringstream call(read_whole(proc(pid, "syscall")));
+    std::string number;
+    std::string descriptor;
+    std::string buffer;
+    std::string size;
+    call >> number >> descriptor >> buffer >> size;
+    return size.starts_with("0x") ? std::strtoll(size.c_str() + 2, nullptr, 16) : -1;
+}
+
 bool in_wait(int pid)
 {
     for (long const number : {
@@ -121,6 +135,7 @@ std::vector<int> children_of(int /*pid*/) { return {}; }
 std::string program_of(int /*pid*/) { return {}; }
 bool in_read(int /*pid*/, int /*fd*/) { return false; }
 bool in_write(int /*pid*/, int /*fd*/) { return false; }
+long long write_size(int /*pid*/, int /*fd*/) { return -1; }
 bool in_wait(int /*pid*/) { return false; }
 
 int memory_file_descriptor()

@@ -31,6 +31,9 @@ std::string program_of(int pid);
 bool in_read(int pid, int fd = -1);
 bool in_write(int pid, int fd = -1);
 bool in_wait(int pid);
+// The size of the write to descriptor `fd` the process is blocked in (how
+// many bytes it asked to write), or -1 when it is in none.
+long long write_size(int pid, int fd);
 
 // The shell command that runs stty with `arguments` on the terminal device
 // `tty` (not the one the command runs on).
