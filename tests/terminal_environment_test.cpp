@@ -343,14 +343,14 @@ TEST(TerminalEnvironment, AGivenRowCountDrawsTheInteractiveRunsFigure)
         char const* name;
         char const* locale;
         tcflag_t cleared;  // output processing flags cleared on the terminal
-        char const* echo;  // the terminal's echo of the typed Enter
+        char const* echo;  // the frame's echo of the typed Enter
         char const* row_97_end;
         bool ascii_only;
     };
     given_case const cases[] = {
         {"C.UTF-8, opost onlcr", "LC_ALL=C.UTF-8", 0, "\r\n", "\u25A0\u00A0 \u263A\r\n", false},
         {"C, opost onlcr", "LC_ALL=C", 0, "\r\n", "?? ?\r\n", true},
-        {"C.UTF-8, -onlcr", "LC_ALL=C.UTF-8", ONLCR, "\n", "\u25A0\u00A0 \u263A\r\n", false},
+        {"C.UTF-8, -onlcr", "LC_ALL=C.UTF-8", ONLCR, "\r\n", "\u25A0\u00A0 \u263A\r\n", false},
     };
     std::string const steps_prompt = figure_table::prompt_of("letter_steps");
     for (auto const& c : cases) {
@@ -414,9 +414,9 @@ TEST(TerminalEnvironment, LinesEndInOneCrWhoeverAddsIt)
     // With OPOST and ONLCR the terminal turns LF into CR LF, so the console
     // writes LF; without either it writes CR LF itself. What arrives is CR
     // LF either way, never CR CR LF, including at the wrap after column 80.
-    // The echo of the typed Enter is the terminal's own. The message for an
-    // end of input at the prompt shares the terminal, and its lines end the
-    // same way.
+    // The echo of the typed Enter is the frame's own, a line end like the
+    // others. The message for an end of input at the prompt shares the
+    // terminal, and its lines end the same way.
     struct setting_case {
         char const* name;
         tcflag_t cleared;
@@ -424,8 +424,8 @@ TEST(TerminalEnvironment, LinesEndInOneCrWhoeverAddsIt)
     };
     setting_case const cases[] = {
         {"opost onlcr", 0, "\r\n"},
-        {"-onlcr", ONLCR, "\n"},
-        {"-opost", OPOST, "\n"},
+        {"-onlcr", ONLCR, "\r\n"},
+        {"-opost", OPOST, "\r\n"},
     };
     std::string expected;
     for (int m = 1; m <= 15; ++m) {
