@@ -1,7 +1,7 @@
 #include "frame/text_buffer.hpp"
 
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <utility>

@@ -81,9 +81,9 @@ private:
     // Per character: where it starts, and how many columns its echo took.
     std::uint16_t starts_[longest]{};
     std::uint8_t columns_[longest]{};
-    std::size_t count_ = 0;     // characters in the line
-    std::size_t shown_ = 0;     // characters echoed (the last may wait for its
-                                // UTF-8 continuation bytes)
+    std::size_t count_ = 0;      // characters in the line
+    std::size_t shown_ = 0;      // characters echoed (the last may wait for its
+                                 // UTF-8 continuation bytes)
     int continuation_left_ = 0;  // continuation bytes the last character awaits
 };
 

@@ -296,8 +296,8 @@ TEST(FiguresDraw, MessagesFollowTheFiguresBeforeThemOnOneFile)
         << result.out;
 
     // A figure program's own message: after its prompt.
-    auto const asked = run_with(
-        "/bin/sh", {"-c", R"(exec "$0" 2>&1)", program_path("number_rhombus")}, "none\n");
+    auto const asked =
+        run_with("/bin/sh", {"-c", R"(exec "$0" 2>&1)", program_path("number_rhombus")}, "none\n");
     EXPECT_EQ(asked.exit_code, 1);
     EXPECT_TRUE(asked.out.ends_with("number_rhombus: no row count was entered\n")) << asked.out;
     EXPECT_FALSE(asked.out.starts_with("number_rhombus:")) << asked.out;

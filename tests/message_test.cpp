@@ -63,9 +63,11 @@ TEST(Message, OperandsAreQuotedWithEveryControlAndInvalidByteEscaped)
         // ends of each range, escaped as controls are; their neighbours
         // (U+200A, U+2010, U+2029, U+2065, U+206A, U+FEFE) stand.
         {"a\xe2\x80\xae"
-         "b\xe2\x80\xaa", R"('a\342\200\256b\342\200\252')"},
+         "b\xe2\x80\xaa",
+         R"('a\342\200\256b\342\200\252')"},
         {"\xe2\x81\xa6\xe2\x81\xa9", R"('\342\201\246\342\201\251')"},
-        {"\xe2\x80\x8b\xe2\x80\x8f\xe2\x81\xa0\xe2\x81\xa4", R"('\342\200\213\342\200\217\342\201\240\342\201\244')"},
+        {"\xe2\x80\x8b\xe2\x80\x8f\xe2\x81\xa0\xe2\x81\xa4",
+         R"('\342\200\213\342\200\217\342\201\240\342\201\244')"},
         {"\xef\xbb\xbfx\xc2\xad", R"('\357\273\277x\302\255')"},
         {"\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa9\xe2\x81\xa5\xe2\x81\xaa\xef\xbb\xbe",
          "'\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa9\xe2\x81\xa5\xe2\x81\xaa\xef\xbb\xbe'"},

@@ -77,20 +77,20 @@ lines screen_for(std::vector<key> const& keys, std::size_t queued_bytes, bool ah
     term.wait_for_file("ready");
     if (ahead) {
         press_all(term, keys);
-        EXPECT_TRUE(wait_until(
-            [&] { return queued_input(term.pane_tty()) >= static_cast<int>(queued_bytes); }))
-            << "the keys never reached the terminal";
+        EXPECT_TRUE(wait_until([&] {
+            return queued_input(term.pane_tty()) >= static_cast<int>(queued_bytes);
+        })) << "the keys never reached the terminal";
     }
     std::ofstream(term.dir() + "/go") << "\n";
     std::string const prompt = prompt_on_screen(program);
-    EXPECT_TRUE(term.wait_for([&](lines const& s) { return !s.empty() && s[0].starts_with(prompt); }));
+    EXPECT_TRUE(
+        term.wait_for([&](lines const& s) { return !s.empty() && s[0].starts_with(prompt); }));
     if (!ahead) {
         press_all(term, keys);
     }
     int const pid = term.program_pid(program_path(program));
-    EXPECT_TRUE(wait_until([&] { return term.in_key_wait(pid); }))
-        << "never reached the key wait\n"
-        << term.screen_text();
+    EXPECT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << "never reached the key wait\n"
+                                                                   << term.screen_text();
     lines screen = term.screen();
     term.press("x");
     term.wait_for_file("status");

@@ -5,12 +5,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <csignal>
-#include <ctime>
 #include <cerrno>
-#include <initializer_list>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <initializer_list>
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
 #include <cstdint>

@@ -16,12 +16,12 @@ namespace frame::platform::posix {
 // always sees one whole mode and flags that agree with it.
 struct terminal_state {
     int fd = -1;
-    termios saved{};                     // the user's settings
-    termios mode{};                      // the mode the program wants
-    volatile sig_atomic_t has_mode = 0;  // the program wants `mode`
-    volatile sig_atomic_t applied = 0;   // a mode of the program's is in force
+    termios saved{};                      // the user's settings
+    termios mode{};                       // the mode the program wants
+    volatile sig_atomic_t has_mode = 0;   // the program wants `mode`
+    volatile sig_atomic_t applied = 0;    // a mode of the program's is in force
     volatile sig_atomic_t continued = 0;  // continued since read_typed_byte looked
-    sigset_t handled{};                  // every handled signal
+    sigset_t handled{};                   // every handled signal
 };
 
 extern terminal_state state;

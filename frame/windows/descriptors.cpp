@@ -147,7 +147,8 @@ int write_all(int fd, char const* data, std::size_t size)
 
 // The console control handler runs on a thread of its own and never
 // interrupts a write: nothing sets `ending`.
-int write_all(int fd, char const* data, std::size_t size, std::sig_atomic_t const volatile* /*ending*/)
+int write_all(int fd, char const* data, std::size_t size,
+              std::sig_atomic_t const volatile* /*ending*/)
 {
     return write_all(fd, data, size);
 }
