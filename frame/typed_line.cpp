@@ -56,19 +56,18 @@ bool typed_line::edit()
         int const byte = platform::read_typed_byte(fd_);
         if (byte == platform::typed_continued) {
             show_again();
-        } else if (byte < 0) {
-            // The terminal's input ended: what was typed is the line.
-            return size_ > 0;
-        } else if (byte == '\n') {
-            bytes_[size_++] = '\n';
-            screen_.echo_line_end();
-            screen_.flush();
-            return true;
-        } else if (keys_.end != 0 && byte == keys_.end) {
+        } else if (byte < 0 || byte == '\n' || (keys_.end != 0 && byte == keys_.end)) {
+            // A character cut short by the line's end shows as it came.
             if (shown_ < count_) {
                 show(shown_++);
-                screen_.flush();
             }
+            if (byte == '\n') {
+                bytes_[size_++] = '\n';
+                screen_.echo_line_end();
+            }
+            screen_.flush();
+            // The end key, or the end of the terminal's input: what was
+            // typed is the line; nothing typed, the input has ended.
             return size_ > 0;
         } else if ((keys_.erase != 0 && byte == keys_.erase) || byte == '\b') {
             erase_last();

@@ -116,6 +116,9 @@ TEST(TypedAnswer, TypedAheadOrAtThePromptTheScreenIsTheSame)
         {"Backspace", {{"75"}, {"BSpace", true}, {"BSpace", true}, {"4"}, {"Enter", true}}, 6},
         {"Ctrl-U", {{"x 9"}, {"C-u", true}, {"4"}, {"Enter", true}}, 6},
         {"Ctrl-W", {{"4 12"}, {"C-w", true}, {"Enter", true}}, 6},
+        {"Backspace over a character of two bytes",
+         {{"\u00e97"}, {"BSpace", true}, {"BSpace", true}, {"4"}, {"Enter", true}},
+         7},
     };
     for (auto const& c : cases) {
         for (bool const ahead : {true, false}) {
