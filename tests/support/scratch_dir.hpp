@@ -2,12 +2,11 @@
 // when the object goes, also when the test fails on the way.
 #pragma once
 
+#include <cstdlib>  // mkdtemp (POSIX)
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
-
-#include <stdlib.h>  // mkdtemp (POSIX)
 
 namespace testing_support {
 
