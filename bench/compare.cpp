@@ -25,9 +25,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "whole_process.hpp"
@@ -61,11 +63,36 @@ struct measurement {
     long peak_rss_kib = 0;
 };
 
+// The run's own directory for the answer files, removed with them when the
+// run ends.
+class answer_dir {
+public:
+    answer_dir()
+    {
+        char pattern[] = "/tmp/figures-bench-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    answer_dir(answer_dir const&) = delete;
+    answer_dir& operator=(answer_dir const&) = delete;
+    ~answer_dir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    [[nodiscard]] std::string const& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // A file holding the typed answer "<rows>\n", for standard input.
 std::string answer_file(int rows)
 {
-    std::string path =
-        "/tmp/figures-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rows);
+    static answer_dir const dir;
+    std::string path = dir.path() + "/" + std::to_string(rows);
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) {
         throw std::runtime_error("cannot write " + path);

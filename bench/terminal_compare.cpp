@@ -228,7 +228,8 @@ public:
             throw std::runtime_error("mkdtemp failed");
         }
         dir_ = dir_template;
-        socket_ = "figures-bench-" + std::to_string(::getpid());
+        // The server's socket in the directory too, so that it goes with it.
+        socket_ = dir_ + "/tmux";
         std::string const script = dir_ + "/pane.sh";
         std::ofstream(script) << pane_shell_script;
         std::string const commands = dir_ + "/commands";
@@ -253,12 +254,12 @@ public:
     pane& operator=(pane const&) = delete;
     ~pane()
     {
-        std::string const command = "tmux -L " + socket_ + " -f /dev/null kill-server";
+        std::string const command = "tmux -S " + quoted(socket_) + " -f /dev/null kill-server";
         [[maybe_unused]] int const ignored = std::system(command.c_str());
         ::close(tty_);
         ::close(commands_);
         ::close(times_);
-        for (char const* name : {"/commands", "/times", "/pane.sh"}) {
+        for (char const* name : {"/commands", "/times", "/pane.sh", "/tmux"}) {
             ::unlink((dir_ + name).c_str());
         }
         ::rmdir(dir_.c_str());
@@ -305,14 +306,14 @@ public:
 private:
     void tmux(std::string const& args) const
     {
-        std::string const command = "tmux -L " + socket_ + " -f /dev/null " + args;
+        std::string const command = "tmux -S " + quoted(socket_) + " -f /dev/null " + args;
         if (std::system(command.c_str()) != 0) {
             throw std::runtime_error("failed: " + command);
         }
     }
     [[nodiscard]] std::string tmux_output(std::string const& args) const
     {
-        std::string const command = "tmux -L " + socket_ + " -f /dev/null " + args;
+        std::string const command = "tmux -S " + quoted(socket_) + " -f /dev/null " + args;
         std::FILE* pipe = ::popen(command.c_str(), "r");
         if (pipe == nullptr) {
             throw std::runtime_error("failed: " + command);

@@ -23,6 +23,10 @@ struct figure_program {
     // Whether it asks for a row count (and so takes ROWS); only the fixed
     // figure does not.
     bool asks_rows = true;
+    // Whether its figure of many rows writes control codes: the letter
+    // figures count their letters on from A as character codes, which pass
+    // 126 and 255 (its --help says so).
+    bool writes_control_codes = false;
 };
 
 namespace detail {
@@ -34,11 +38,11 @@ inline constexpr figure_program catalogue[] = {
     {"number_pyramid", "a pyramid of mirrored number rows of half-widths 1 to n"},
     {"hollow_rhombus", "the number rhombus with only its edges and centre 1s shown"},
     {"star_rhombus", "the number rhombus with its even values as asterisks"},
-    {"letter_arch", "an arch of letters, each row rising from A and falling back"},
-    {"letter_arch1", "the arch of letters of letter_arch, with another prompt"},
-    {"letter_funnel", "shrinking rows of letters from A, an empty line after each"},
-    {"letter_steps", "growing rows of letters, each starting one letter later"},
-    {"letter_countdown", "growing rows of letters counting down to A, on the right"},
+    {"letter_arch", "an arch of letters, each row rising from A and falling back", true, true},
+    {"letter_arch1", "the arch of letters of letter_arch, with another prompt", true, true},
+    {"letter_funnel", "shrinking rows of letters from A, an empty line after each", true, true},
+    {"letter_steps", "growing rows of letters, each starting one letter later", true, true},
+    {"letter_countdown", "growing rows of letters counting down to A, on the right", true, true},
     {"rising_ramp", "rows i to 2i-1 for i = 1 to n, right-aligned on column 40"},
     {"tail_ramp", "rows i to n for i = 1 to n, right-aligned on column 43"},
     {"countdown_ramp", "rows i down to 1 run together, right-aligned on column 40"},
@@ -63,16 +67,23 @@ inline constexpr figure_program catalogue[] = {
 // Every figure program, in the gallery's order.
 constexpr std::span<figure_program const> figure_programs() { return detail::catalogue; }
 
+// The named program's line; one with no name and an empty summary when no
+// figure program has that name.
+constexpr figure_program entry_of(std::string_view program)
+{
+    for (auto const& p : detail::catalogue) {
+        if (p.name == program) {
+            return p;
+        }
+    }
+    return {};
+}
+
 // The summary of the named program; empty when no figure program has that
 // name.
 constexpr std::string_view summary_of(std::string_view program)
 {
-    for (auto const& p : detail::catalogue) {
-        if (p.name == program) {
-            return p.summary;
-        }
-    }
-    return {};
+    return entry_of(program).summary;
 }
 
 }  // namespace frame

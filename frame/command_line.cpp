@@ -98,8 +98,10 @@ text_buffer help_text(kind k, invocation const& given, std::string_view sample)
             "read, no key wait. ROWS is a whole number from -32768 to 32767, with an\n"
             "optional sign; 0 or less draws no rows.\n"
             "Through a file or a pipe nothing is cleared and the figure's character codes\n"
-            "are written as raw bytes: the letter figures of many rows write control codes\n"
-            "(0-31, 127, 128-159) among their letters.\n";
+            "are written as raw bytes";
+        text += given.writes_control_codes ? ": the figure of many rows writes control codes\n"
+                                             "(0-31, 127, 128-159) among its letters.\n"
+                                           : ".\n";
         break;
     case kind::fixed_figure:
         text +=

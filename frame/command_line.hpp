@@ -16,13 +16,15 @@
 namespace frame::detail {
 
 // The command line as main received it, the name the program was built
-// under (its --version line goes by that name, whatever it was started as)
-// and that program's summary (catalogue.hpp; empty for `figures`). argv[0]
+// under (its --version line goes by that name, whatever it was started as),
+// that program's summary and whether its figure writes control codes
+// (catalogue.hpp; empty and false for `figures`). argv[0]
 // is the name it was started under, for messages; argv[1] to argv[argc - 1]
 // are the arguments.
 struct invocation {
     char const* built_as;
     std::string_view summary;
+    bool writes_control_codes;
     int argc;
     char** argv;
 };

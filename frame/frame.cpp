@@ -58,6 +58,31 @@ void stop_on_write_errors(terminal_console const* shown_on)
     set_write_error_stop(stop_after_write_error);
 }
 
+// With the figure in a file or a pipe, the key wait shows nothing on the
+// user's terminal and would look like a hang: one line on standard error
+// says what it waits for, on a line of its own (`on_new_line` when the
+// cursor is not at the start of one). Not written to standard output, and
+// a failed write is ignored: it is only a notice.
+void key_wait_notice(terminal_setup const& shown_on, bool on_new_line)
+{
+    std::string_view const line_end = shown_on.adds_cr ? "\n" : "\r\n";
+    text_buffer notice = on_new_line ? text_buffer(line_end) : text_buffer();
+    notice += shown_name() + ": press a key to end";
+    [[maybe_unused]] int const ignored =
+        platform::write_all(standard_error, notice.data(), notice.size());
+}
+
+// After the key: the notice is erased (back to the line's start, the line
+// cleared) where the terminal takes escape sequences, and ended elsewhere.
+void key_wait_notice_done(terminal_setup const& shown_on)
+{
+    std::string_view const done = !shown_on.clear.empty() ? "\r\x1b[K"
+                                  : shown_on.adds_cr      ? "\n"
+                                                          : "\r\n";
+    [[maybe_unused]] int const ignored =
+        platform::write_all(standard_error, done.data(), done.size());
+}
+
 // A row count given on the command line: the figure alone, drawn at once,
 // with no clear, prompt, read or key wait; standard input is not touched. On
 // a terminal it is the same 80-column screen, from the cursor's line on.
@@ -78,12 +103,17 @@ int run_frame(program const& it)
     terminal_console* const screen = out.screen();
 
     // With standard output redirected and the user at a terminal on standard
-    // input and standard error, the prompt is shown there too, so that the
-    // user does not type blind. Standard output still gets it, unchanged.
+    // input and standard error, that terminal shows the prompt too, so that
+    // the user does not type blind, and the notice of the key wait. Standard
+    // output still gets the prompt, unchanged.
+    std::optional<terminal_setup> user_terminal;
+    if (screen == nullptr && same_terminal(standard_input, standard_error)) {
+        user_terminal = terminal_setup::of(standard_error, utf8_glyphs());
+    }
     std::optional<terminal_console> prompt_screen;
     // Only a copy: a failed write there drops it, and the program goes on.
-    if (screen == nullptr && it.prompt && same_terminal(standard_input, standard_error)) {
-        terminal_setup copy = terminal_setup::of(standard_error, utf8_glyphs());
+    if (user_terminal && it.prompt) {
+        terminal_setup copy = *user_terminal;
         copy.copy_only = true;
         prompt_screen.emplace(standard_error, copy);
     }
@@ -146,7 +176,17 @@ int run_frame(program const& it)
         it.draw(it.figure, out.where(), n);
     }
     out.hand_over();  // the whole figure is on the screen while the key waits
+    if (user_terminal) {
+        // The answer's echo may have left the cursor after it (an answer
+        // ended by the end of input); the message of a missing answer ends
+        // its line.
+        key_wait_notice(*user_terminal,
+                        drawn && prompt_shown_on != nullptr && prompt_shown_on->column() != 0);
+    }
     keys.getch();
+    if (user_terminal) {
+        key_wait_notice_done(*user_terminal);
+    }
     out.finish();
     return status;
 }

@@ -45,12 +45,13 @@ namespace frame {
 
 namespace detail {
 
-// The program's command line, its name and its summary, which the compiler
-// looks up: the program carries its own line of the catalogue, not all of it.
+// The program's command line, its name, its summary and whether its figure
+// writes control codes, which the compiler looks up: the program carries its own line of the
+// catalogue, not all of it.
 inline invocation invoked(int argc, char** argv)
 {
-    static constexpr std::string_view summary = summary_of(FIGURES_PROGRAM);
-    return {FIGURES_PROGRAM, summary, argc, argv};
+    static constexpr figure_program entry = entry_of(FIGURES_PROGRAM);
+    return {FIGURES_PROGRAM, entry.summary, entry.writes_control_codes, argc, argv};
 }
 
 }  // namespace detail

@@ -22,6 +22,7 @@
 #include "frame/catalogue.hpp"
 #include "mirrored_model.hpp"
 #include "support/process.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/terminal.hpp"
 
 namespace {
@@ -151,6 +152,31 @@ TEST(CommandLine, HelpAndVersionForEveryProgram)
                     << result.out;
             }
         }
+    }
+}
+
+TEST(CommandLine, HelpTellsOfControlCodesOnlyWhereTheFigureWritesThem)
+{
+    // Through a pipe a figure's character codes are raw bytes. Drawn for 256
+    // rows (or as many as it supports), a figure whose codes count on from a
+    // letter has passed every code; --help speaks of control codes exactly
+    // where the figure wrote one.
+    for (auto const& f : figure_table::figures()) {
+        if (!f.prompt) {
+            continue;
+        }
+        std::string const program(f.program);
+        std::string const rows = std::to_string(std::min<long long>(256, f.supported_to));
+        std::string const figure = run_with(program, {rows}).out;
+        bool const controls = std::any_of(figure.begin(), figure.end(), [](char c) {
+            auto const code = static_cast<unsigned char>(c);
+            return (code < 32 && code != '\n') || (code >= 127 && code < 160);
+        });
+        std::string const help = run_with(program, {"--help"}).out;
+        EXPECT_EQ(help.find("control codes") != std::string::npos, controls)
+            << program << (controls ? " writes control codes" : " writes none") << "\n"
+            << help;
+        EXPECT_NE(help.find("are written as raw bytes"), std::string::npos) << program;
     }
 }
 
@@ -431,9 +457,9 @@ TEST(CommandLine, HostileNamesAndOperandsCannotDriveTheTerminal)
         {"figures", {"--help"}, "", ""},
         {"figures", {}, "", "/dev/full"},
     };
-    char links_pattern[] = "/tmp/figures-names-XXXXXX";
-    ASSERT_NE(::mkdtemp(links_pattern), nullptr);
-    std::filesystem::path const links = links_pattern;
+    testing_support::scratch_dir const links_dir;
+    ASSERT_FALSE(links_dir.path().empty());
+    std::filesystem::path const links = links_dir.path();
     for (auto const& n : names) {
         for (bool const through_link : {true, false}) {
             if (through_link && (!n.name || n.name->empty())) {
@@ -487,7 +513,6 @@ TEST(CommandLine, HostileNamesAndOperandsCannotDriveTheTerminal)
             }
         }
     }
-    std::filesystem::remove_all(links);
 }
 
 TEST(Figures, ListsTheCatalogueOneProgramALine)

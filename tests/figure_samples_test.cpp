@@ -13,6 +13,7 @@
 
 #include "figure_table.hpp"
 #include "support/process.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/terminal.hpp"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 using testing_support::program_path;
 using testing_support::run_options;
 using testing_support::run_result;
+using testing_support::scratch_dir;
 using arguments = std::vector<std::string>;
 
 run_result run_with(std::string const& program, arguments const& args, std::string input = "")
@@ -205,35 +207,6 @@ TEST(FiguresDraw, ReadsNothing)
         "/bin/sh", {"-c", R"("$0" --draw=1 >/dev/null 2>&1; cat)", program_path("figures")}, input);
     EXPECT_EQ(result.out, input);
 }
-
-// A directory of its own, removed at the end.
-class scratch_dir {
-public:
-    scratch_dir()
-    {
-        char pattern[] = "/tmp/figures-draw-XXXXXX";
-        path_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
-    }
-    scratch_dir(scratch_dir const&) = delete;
-    scratch_dir& operator=(scratch_dir const&) = delete;
-    ~scratch_dir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    [[nodiscard]] std::string const& path() const { return path_; }
-
-    // A shell script named `name` in the directory.
-    void script(std::string const& name, std::string const& body) const
-    {
-        std::string const file = path_ + "/" + name;
-        std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
-        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
-    }
-
-private:
-    std::string path_;
-};
 
 TEST(FiguresDraw, RunsTheProgramsBesideItsOwnFile)
 {

@@ -12,6 +12,10 @@ add_test(NAME ReliabilityFuzzCorpus COMMAND row_count_replay
 # Every program once under valgrind, 4 rows: no memory error, no leak. Not
 # in the sanitizer build, whose programs valgrind cannot run.
 find_program(VALGRIND valgrind)
+if(NOT VALGRIND AND NOT FIGURES_SANITIZE)
+  message(STATUS "No valgrind: the tests ReliabilityValgrind.* (each program under valgrind) "
+                 "are left out")
+endif()
 if(VALGRIND AND NOT FIGURES_SANITIZE)
   foreach(program IN LISTS FIGURES_PROGRAMS)
     add_test(

@@ -10,6 +10,7 @@
 
 #include "figure_table.hpp"
 #include "support/process.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace {
 
@@ -74,9 +75,11 @@ TEST(ReliabilityFaults, StandardInputWithNoNumberEndsWithStatusOne)
 {
     // The prompt, nothing else; the key wait meets the end of input at once.
     // The program that asks nothing draws its figure all the same.
-    std::string const no_number = ::testing::TempDir() + "reliability_no_number";
+    testing_support::scratch_dir const dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string const no_number = dir.path() + "/no_number";
     std::ofstream(no_number) << "no number here\n\n  - 5\n";
-    std::string const only_spaces = ::testing::TempDir() + "reliability_only_spaces";
+    std::string const only_spaces = dir.path() + "/only_spaces";
     std::ofstream(only_spaces) << std::string(100'000, ' ') << "\n\t\n";
 
     struct input_case {

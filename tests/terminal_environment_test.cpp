@@ -512,6 +512,81 @@ TEST(TerminalEnvironment, RedirectedOutputStillShowsThePromptOnTheTerminal)
     EXPECT_EQ(screen[1], "");
 }
 
+TEST(TerminalEnvironment, KeyWaitForARedirectedFigureIsToldOnTheTerminal)
+{
+    // Standard output to a file, standard input on the terminal: standard
+    // error, when it is that terminal, says what the key wait waits for,
+    // and the line is erased after the key (ended, where the terminal takes
+    // no escape sequences). The file gets the prompt and the figure alone.
+    struct notice_case {
+        char const* name;
+        char const* program;
+        char const* term;
+        char const* redirect;
+        bool notice;  // the notice is shown during the wait
+        bool erased;  // and gone after the key
+    };
+    notice_case const cases[] = {
+        {"asks rows", "number_rhombus", "xterm-256color", "> {dir}/out", true, true},
+        {"asks nothing", "starred_wedge", "xterm-256color", "> {dir}/out", true, true},
+        {"dumb terminal", "letter_steps", "dumb", "> {dir}/out", true, false},
+        {"standard error to a file", "number_rhombus", "xterm-256color", "> {dir}/out 2> {dir}/err",
+         false, false},
+    };
+    for (auto const& c : cases) {
+        std::string const program = c.program;
+        std::string const notice = program + ": press a key to end";
+        bool const asks = figure_table::figure_of(program).prompt.has_value();
+        std::string const prompt = figure_table::prompt_of(program);
+        bool const prompt_shown = asks && c.notice;
+        testing_support::launch how = in_pane(program, c.redirect);
+        how.environment = {std::string("TERM=") + c.term};
+        terminal term(how);
+        // The notice's line: under the prompt and the answer, or the first.
+        std::size_t const line = prompt_shown ? shown_lines(prompt + "3").size() : 0;
+        if (asks) {
+            if (prompt_shown) {
+                ASSERT_TRUE(term.wait_for([&](lines const& s) {
+                    return !s.empty() && s[0] == figure_table::prompt_on_screen(program);
+                })) << c.name;
+            } else {
+                int const pid = term.child_pid();
+                ASSERT_TRUE(wait_until([&] { return testing_support::in_read(pid, 0); })) << c.name;
+            }
+            term.type("3");
+            term.press("Enter");
+        }
+        int const pid = term.child_pid();
+        ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << c.name;
+        if (c.notice) {
+            EXPECT_TRUE(term.wait_for([&](lines const& s) {
+                return s.size() > line && s[line] == notice;
+            })) << c.name
+                << "\n"
+                << term.screen_text();
+        }
+        lines const waiting = term.screen();
+        EXPECT_EQ(std::count(waiting.begin(), waiting.end(), notice), c.notice ? 1 : 0)
+            << c.name << "\n"
+            << term.screen_text();
+        term.press("x");
+        EXPECT_EQ(trimmed(term.wait_for_file("status")), "0") << c.name;
+        lines const after = term.screen();
+        EXPECT_EQ(std::count(after.begin(), after.end(), notice), c.notice && !c.erased ? 1 : 0)
+            << c.name << "\n"
+            << term.screen_text();
+        // Nothing below the notice's line: the line ended, or erased in place.
+        for (std::size_t i = line + 1; i < after.size(); ++i) {
+            EXPECT_EQ(after[i], "") << c.name << ", line " << i << "\n" << term.screen_text();
+        }
+        std::string const figure = testing_support::run_program(program, "3\n").out;
+        EXPECT_EQ(read_file(term.dir() + "/out"), figure) << c.name;
+        if (std::string(c.redirect).find("2>") != std::string::npos) {
+            EXPECT_EQ(read_file(term.dir() + "/err"), "") << c.name;
+        }
+    }
+}
+
 TEST(TerminalEnvironment, EndOfInputAtThePromptIsToldOnALineOfItsOwn)
 {
     // Ctrl-D ends the input where the cursor stands: after the prompt, after

@@ -5,7 +5,8 @@
 # everything between them is written anew, or compared.
 #
 # The tool sets `tool` (its name in messages) and `file_word` (its second
-# operand's name in the usage line) before it sources this file.
+# operand's name in the usage line) before it sources this file, and `work`,
+# a scratch directory it removes on exit, before it updates a section.
 
 fail() {
     echo "$tool: $*" >&2
@@ -41,8 +42,7 @@ update_section() {
     [[ -f $file ]] || fail "no file $file"
     [[ $(grep -cxF "$start" "$file") -eq 1 && $(grep -cxF "$end" "$file") -eq 1 ]] ||
         fail "$file needs one line '$start' and one line '$end'"
-    local updated
-    updated=$(mktemp)
+    local updated=$work/updated-section
     # The markers reach awk through the environment: -v would take their
     # backslashes as escapes.
     start="$start" end="$end" body="$body" awk '

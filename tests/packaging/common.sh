@@ -1,7 +1,7 @@
 # Sourced by the packaging tests: strict mode, a scratch directory $work that
-# is removed on exit, fail to note a failed check and go on (so that one run
-# reports them all), and finish to end: status 1 after any failure, else the
-# given summary.
+# is removed on exit and holds every temporary file (TMPDIR), fail to note a
+# failed check and go on (so that one run reports them all), and finish to
+# end: status 1 after any failure, else the given summary.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -20,3 +20,6 @@ finish() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The temporary files of the tools the test runs go with it too (lintian
+# leaves one behind).
+export TMPDIR=$work

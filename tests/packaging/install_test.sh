@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # cmake --install into a fresh prefix: the programs land in bin/ (unless the
 # build was configured otherwise), the manual pages in share/man/man6, where
-# "man <program>" finds the program's own page and mandb's index its own
-# whatis line; the license and the README go to share/doc/text-figures. A
-# stripped install (--strip) also drops the .comment and .note sections.
+# "man <program>" finds the program's own page and the manual index, which
+# the install brings up to date, its own whatis line; the license and the
+# README go to share/doc/text-figures. A stripped install (--strip) also
+# drops the .comment and .note sections. The uninstall target then removes
+# all of it, for a table of prefixes: a new one, and one that holds a
+# manual tree of other pages, whose index stays and forgets the programs.
 #
 #   install_test.sh SOURCE_DIR BUILD_DIR PROGRAM...
 #                                           (CMAKE names cmake, if not on PATH)
@@ -38,10 +41,7 @@ man_dir=$prefix/share/man
 page=$man_dir/man6/figures.6.gz
 [[ -f $page ]] || fail "no manual page at $page"
 "$prefix/bin/figures" >"$work/list" || fail "the installed figures failed"
-mandb --quiet "$man_dir" >"$work/mandb.log" 2>&1 || {
-    cat "$work/mandb.log" >&2
-    fail "mandb could not index $man_dir"
-}
+[[ -f $man_dir/index.db ]] || fail "the install made no manual index in $man_dir"
 for name in "${programs[@]}"; do
     found=$(MANPATH=$man_dir man -w "$name" 2>&1) || {
         fail "man -w $name: $found"
@@ -75,6 +75,38 @@ if [[ ! -f $doc/README.md.gz ]]; then
 elif ! gzip -dc "$doc/README.md.gz" | cmp -s - "$source_dir/README.md"; then
     fail "share/doc/text-figures/README.md.gz is not the README"
 fi
+
+# The uninstall target, for each kind of prefix: what the install made goes,
+# what was there before stays. In a manual tree of its own the index goes
+# too; beside another page it stays, and knows only that page.
+uninstall() {
+    "${CMAKE:-cmake}" --build "$build" --target uninstall >"$work/uninstall.log" 2>&1 || {
+        cat "$work/uninstall.log" >&2
+        fail "the uninstall target failed"
+    }
+}
+uninstall
+[[ ! -e $prefix ]] || fail "uninstall left in the new prefix: $(find "$prefix" | head)"
+[[ ! -e $build/install_manifest.txt ]] || fail "uninstall kept install_manifest.txt"
+
+kept=$work/kept
+mkdir -p "$kept/bin" "$kept/share/man/man1"
+printf '.TH OTHER 1\n.SH NAME\nother \\- a page installed by something else\n' |
+    gzip -9n >"$kept/share/man/man1/other.1.gz"
+mandb --quiet "$kept/share/man"
+(cd "$kept" && find . | sort) >"$work/kept.before"
+"${CMAKE:-cmake}" --install "$build" --prefix "$kept" >"$work/install.log" 2>&1 ||
+    fail "cmake --install into a prefix with other pages failed"
+MANPATH=$kept/share/man whatis number_rhombus >/dev/null 2>&1 ||
+    fail "whatis does not know number_rhombus beside another page"
+uninstall
+(cd "$kept" && find . | sort) | diff "$work/kept.before" - >&2 ||
+    fail "uninstall from a prefix with other pages did not leave it as it was (< before, > after)"
+if MANPATH=$kept/share/man whatis number_rhombus >/dev/null 2>&1; then
+    fail "whatis still knows number_rhombus after the uninstall"
+fi
+MANPATH=$kept/share/man whatis other >/dev/null 2>&1 ||
+    fail "whatis no longer knows the other page after the uninstall"
 
 # --strip, into another prefix: no symbols, no .comment, no .note.
 stripped=$work/stripped

@@ -175,7 +175,8 @@ terminal::terminal(std::string const& command, int width, int height)
         throw std::runtime_error("mkdtemp failed");
     }
     dir_ = pattern;
-    socket_ = "figures-test-" + std::to_string(::getpid()) + "-" + dir_.substr(dir_.size() - 6);
+    // The server's socket in that directory too, so that it goes with it.
+    socket_ = dir_ + "/tmux";
     std::string expanded = command;
     for (std::size_t at = expanded.find("{dir}"); at != std::string::npos;
          at = expanded.find("{dir}", at + dir_.size())) {
@@ -200,7 +201,7 @@ terminal::~terminal()
 
 std::string terminal::tmux(std::vector<std::string> const& args)
 {
-    std::vector<std::string> words = {"tmux", "-L", socket_, "-f", "/dev/null"};
+    std::vector<std::string> words = {"tmux", "-S", socket_, "-f", "/dev/null"};
     words.insert(words.end(), args.begin(), args.end());
     return capture(words);
 }

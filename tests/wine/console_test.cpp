@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,6 +18,7 @@
 #include "figure_table.hpp"
 #include "frame/glyphs.hpp"
 #include "support/process.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/terminal.hpp"
 
 namespace {
@@ -155,9 +155,9 @@ class WineConsole : public testing::TestWithParam<console_case> {};
 TEST_P(WineConsole, DrawsWaitsForOneKeyAndPutsTheModesBack)
 {
     console_case const& c = GetParam();
-    char pattern[] = "/tmp/figures-wine-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    std::string const dir = pattern;
+    testing_support::scratch_dir const scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    std::string const& dir = scratch.path();
     {
         terminal term(in_session(c.program, dir));
         if (c.answer) {
@@ -204,7 +204,6 @@ TEST_P(WineConsole, DrawsWaitsForOneKeyAndPutsTheModesBack)
     ASSERT_EQ(words.size(), 6U) << c.name << ": " << modes;
     EXPECT_EQ(words[2], words[1]) << c.name << ": the input mode";
     EXPECT_EQ(words[5], words[4]) << c.name << ": the output mode";
-    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WineConsole, testing::ValuesIn(cases()),
