@@ -16,6 +16,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/zig.cmake)
 # The version as major.minor: zig reads "11" otherwise. Before 11.0, zig's
 # libc++ headers fail to compile.
 set(CMAKE_CXX_COMPILER ${FIGURES_ZIG} c++ -target ${FIGURES_MACOS_ARCH}-macos.11.0)
+# The pointer size, which CMake's detection cannot learn here: it asks the
+# linker to be verbose, which zig's Mach-O linker refuses.
+set(CMAKE_SIZEOF_VOID_P 8)
 # zig's unoptimised builds check calls through function pointers against
 # run-time type information that the programs are built without.
 set(CMAKE_CXX_FLAGS_DEBUG_INIT "-g -fno-sanitize=function")
