@@ -1,0 +1,13 @@
+# Sourced by every lane: strict mode, the repository's root as the working
+# directory, and the lane's wall time printed at its end, however it ends.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+lane_name=$(basename "$0" .sh)
+lane_started=$SECONDS
+lane_end() {
+    local status=$? elapsed=$((SECONDS - lane_started))
+    printf '== lane %s: %s after %dm%02ds\n' "$lane_name" \
+        "$( ((status == 0)) && echo passed || echo "FAILED ($status)")" $((elapsed / 60)) $((elapsed % 60))
+}
+trap lane_end EXIT
+echo "== lane $lane_name"

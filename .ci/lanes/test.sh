@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Every test, built and run as the README says.
+source "$(dirname "$0")/lane.sh"
+# Checked to leave nothing in the temporary directory (tools/check-tmp.sh).
+tools/check-tmp.sh cmake --workflow --preset test
