@@ -53,6 +53,15 @@ inline invocation invoked(int argc, char** argv)
     return {FIGURES_PROGRAM, summary, argc, argv};
 }
 
+// What a figure's main must agree with: its row in the catalogue, and that
+// row's record of asking for rows, checked where main calls run.
+inline constexpr std::optional<figure_program> own_row = row_of(FIGURES_PROGRAM);
+inline constexpr bool has_own_row = own_row.has_value();
+inline constexpr bool own_row_asks_rows = has_own_row && own_row->asks_rows;
+// The same, checked only where a main calls run (a dependent name).
+template <class>
+inline constexpr bool checked = true;
+
 }  // namespace detail
 
 // Runs the whole program with the given prompt; `figure(out, n)` draws.
@@ -60,6 +69,12 @@ inline invocation invoked(int argc, char** argv)
 template <class Figure>
 int run(int argc, char** argv, format<> prompt, Figure figure)
 {
+    static_assert(detail::checked<Figure> && detail::has_own_row,
+                  "no row for this figure program (FIGURES_PROGRAM) in frame/catalogue.hpp: "
+                  "add {\"<program>\", \"<what it draws>\"} to detail::catalogue");
+    static_assert(detail::checked<Figure> && (!detail::has_own_row || detail::own_row_asks_rows),
+                  "this figure's main passes a prompt, but its row in frame/catalogue.hpp "
+                  "says it asks for no rows: remove the row's `false`, or the prompt");
     return detail::run(detail::invoked(argc, argv),
                        {prompt, &figure, [](void* self, detail::output const& where, int n) {
                             detail::draw_on(where, *static_cast<Figure*>(self), n);
@@ -70,6 +85,12 @@ int run(int argc, char** argv, format<> prompt, Figure figure)
 template <class Figure>
 int run(int argc, char** argv, Figure figure)
 {
+    static_assert(detail::checked<Figure> && detail::has_own_row,
+                  "no row for this figure program (FIGURES_PROGRAM) in frame/catalogue.hpp: "
+                  "add {\"<program>\", \"<what it draws>\", false} to detail::catalogue");
+    static_assert(detail::checked<Figure> && (!detail::has_own_row || !detail::own_row_asks_rows),
+                  "this figure's main passes no prompt, but its row in frame/catalogue.hpp "
+                  "says it asks for rows: add `false` to the row, or pass the prompt");
     return detail::run(detail::invoked(argc, argv),
                        {std::nullopt, &figure, [](void* self, detail::output const& where, int) {
                             detail::draw_on(where, *static_cast<Figure*>(self));

@@ -22,38 +22,22 @@
 #include "frame/catalogue.hpp"
 #include "mirrored_model.hpp"
 #include "support/process.hpp"
+#include "support/programs.hpp"
 #include "support/terminal.hpp"
 
 namespace {
 
+using figure_table::asks_rows;
 using figure_table::prompt_of;
 using figure_table::prompt_on_screen;
+using testing_support::every_program;
+using testing_support::listing_program;
 using testing_support::program_path;
 using testing_support::read_file;
 using testing_support::run_options;
 using testing_support::run_result;
 using testing_support::terminal;
 using arguments = std::vector<std::string>;
-
-// Every program the build makes, as CMake lists them.
-std::vector<std::string> built_programs()
-{
-    std::vector<std::string> programs;
-    std::istringstream words(FIGURES_PROGRAMS);
-    for (std::string word; words >> word;) {
-        programs.push_back(word);
-    }
-    return programs;
-}
-
-// The programs that draw a figure and ask for its row count.
-bool asks_rows(std::string const& program)
-{
-    auto const& figures = figure_table::figures();
-    return std::any_of(figures.begin(), figures.end(), [&](figure_table::figure const& f) {
-        return f.program == program && f.prompt.has_value();
-    });
-}
 
 run_result run_with(std::string const& program, arguments const& args, std::string input = "",
                     std::string output_file = "")
@@ -121,8 +105,8 @@ TEST(CommandLine, HelpAndVersionForEveryProgram)
         {{"--version", "-x"}, false},
     };
     auto const list = listing();
-    for (auto const& program : built_programs()) {
-        bool const figure = program != "figures";
+    for (auto const& program : every_program()) {
+        bool const figure = program != listing_program;
         std::string const summary = summary_in(list, program);
         EXPECT_EQ(summary.empty(), !figure) << program;
         for (auto const& c : cases) {
@@ -164,10 +148,10 @@ TEST(CommandLine, UnwritableOutputIsAWriteErrorWithStatusOne)
     };
     for (auto const& o : {output_case{"/dev/full", false, "No space left on device"},
                           output_case{"", true, "Bad file descriptor"}}) {
-        for (auto const& program : built_programs()) {
+        for (auto const& program : every_program()) {
             for (arguments const& args :
                  {arguments{"--help"}, arguments{"--version"}, arguments{}}) {
-                if (!args.empty() || program == "figures") {
+                if (!args.empty() || program == listing_program) {
                     run_options options;
                     options.arguments = args;
                     options.output_file = o.output_file;
@@ -287,7 +271,7 @@ TEST(CommandLine, UsageErrorsEndWithStatusTwo)
         cases.push_back({"number_rhombus", {"--\x9b\xff"}, R"(unrecognized option '--\233\377')"});
     }
     // An unknown option, in every program.
-    for (auto const& program : built_programs()) {
+    for (auto const& program : every_program()) {
         cases.push_back({program, {"-x"}, "invalid option -- 'x'"});
         cases.push_back({program, {"--bogus"}, "unrecognized option '--bogus'"});
     }
@@ -480,7 +464,7 @@ TEST(CommandLine, HostileNamesAndOperandsCannotDriveTheTerminal)
                 if (r.args == arguments{"--help"} && r.output_file.empty()) {
                     std::string const usage = "Usage: " + name_shown +
                                               (asks_rows(r.program)     ? " [ROWS]\n"
-                                               : r.program == "figures" ? " [--draw=ROWS]\n"
+                                               : r.program == listing_program ? " [--draw=ROWS]\n"
                                                                         : "\n");
                     EXPECT_TRUE(result.out.starts_with(usage)) << where;
                 }

@@ -13,10 +13,13 @@
 
 #include "figure_table.hpp"
 #include "support/process.hpp"
+#include "support/programs.hpp"
 #include "support/terminal.hpp"
 
 namespace {
 
+using figure_table::asks_rows;
+using testing_support::listing_program;
 using testing_support::program_path;
 using testing_support::run_options;
 using testing_support::run_result;
@@ -31,16 +34,6 @@ run_result run_with(std::string const& program, arguments const& args, std::stri
     return testing_support::run_program(program, options);
 }
 
-std::vector<std::string> words(std::string const& text)
-{
-    std::vector<std::string> found;
-    std::istringstream in(text);
-    for (std::string word; in >> word;) {
-        found.push_back(word);
-    }
-    return found;
-}
-
 // The figure programs in the order `figures` lists them.
 std::vector<std::string> listed_programs()
 {
@@ -50,11 +43,6 @@ std::vector<std::string> listed_programs()
         names.push_back(line.substr(0, line.find(' ')));
     }
     return names;
-}
-
-bool asks_rows(std::string const& program)
-{
-    return figure_table::figure_of(program).prompt.has_value();
 }
 
 // What the program draws for `rows` given as its operand; for the figure
@@ -90,14 +78,14 @@ TEST(HelpSample, IsTheProgramsOwnScreenForTheAnswerThree)
     // One row per program the build makes: the screen after the answer 3 (the
     // prompt, the answer, then what the program draws for 3 rows), its fixed
     // figure, or for the list no figure at all; right under the summary.
-    for (std::string const& program : words(FIGURES_PROGRAMS)) {
+    for (std::string const& program : testing_support::every_program()) {
         auto const help = run_with(program, {"--help"});
         ASSERT_EQ(help.exit_code, 0) << program;
         EXPECT_EQ(help.err, "") << program;
         std::size_t const summary_end = help.out.find(".\n", help.out.find('\n', 0) + 1);
         ASSERT_NE(summary_end, std::string::npos) << help.out;
         std::string const after_summary = help.out.substr(summary_end + 2);
-        if (program == "figures") {
+        if (program == listing_program) {
             EXPECT_TRUE(after_summary.starts_with("\nRun a program by its name")) << help.out;
             continue;
         }

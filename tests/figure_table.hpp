@@ -13,6 +13,7 @@
 // loops run as written, with no 16-bit wrap-around, and so do the models.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -167,6 +168,15 @@ inline figure const& figure_of(std::string_view program)
         }
     }
     throw std::invalid_argument(std::string(program));
+}
+
+// Whether the program draws a figure and asks for its row count.
+inline bool asks_rows(std::string_view program)
+{
+    auto const& all = figures();
+    return std::any_of(all.begin(), all.end(), [&](figure const& f) {
+        return f.program == program && f.prompt.has_value();
+    });
 }
 
 inline std::string prompt_of(std::string_view program)

@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "figure_table.hpp"
 #include "frame/catalogue.hpp"
 #include "support/process.hpp"
+#include "support/programs.hpp"
 #include "support/text.hpp"
 
 namespace {
@@ -25,18 +25,6 @@ using figure_table::count;
 using figure_table::figure;
 using testing_support::run_program;
 using testing_support::same_text;
-
-// The programs the build makes that draw a figure, as tests/CMakeLists.txt
-// hands them over (FIGURE_PROGRAMS, separated by blanks).
-std::set<std::string> built_figure_programs()
-{
-    std::istringstream names(FIGURE_PROGRAMS);
-    std::set<std::string> programs;
-    for (std::string name; names >> name;) {
-        programs.insert(name);
-    }
-    return programs;
-}
 
 // The catalogue is the one list of the figure programs: the table has its
 // rows in the catalogue's order, and the build makes exactly its programs.
@@ -52,7 +40,8 @@ TEST(FigureTable, ListsTheCataloguesFiguresInItsOrderAndTheBuildMakesThem)
     }
     EXPECT_EQ(table, catalogue) << "the table's rows differ from the catalogue's";
 
-    std::set<std::string> const built = built_figure_programs();
+    std::vector<std::string> const drawing = testing_support::drawing_programs();
+    std::set<std::string> const built(drawing.begin(), drawing.end());
     ASSERT_FALSE(built.empty());
     std::set<std::string> const listed(catalogue.begin(), catalogue.end());
     EXPECT_EQ(listed.size(), catalogue.size()) << "a program twice in the catalogue";

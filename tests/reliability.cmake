@@ -13,7 +13,7 @@ add_test(NAME ReliabilityFuzzCorpus COMMAND row_count_replay
 # in the sanitizer build, whose programs valgrind cannot run.
 find_program(VALGRIND valgrind)
 if(VALGRIND AND NOT FIGURES_SANITIZE)
-  foreach(program IN LISTS FIGURES_PROGRAMS)
+  foreach(program IN LISTS FIGURES_EVERY_PROGRAM)
     add_test(
       NAME ReliabilityValgrind.${program}
       COMMAND

@@ -1,4 +1,4 @@
-// Faults around the programs, each run against all 28: standard output that
+// Faults around the programs, each run against every program: standard output that
 // is full or closed, standard input that is closed, empty, a directory or a
 // file with no number in it. Every run must end (the helper kills a program
 // that does not within its time limit, and the test then fails), with the
