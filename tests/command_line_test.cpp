@@ -463,9 +463,9 @@ TEST(CommandLine, HostileNamesAndOperandsCannotDriveTheTerminal)
                 }
                 if (r.args == arguments{"--help"} && r.output_file.empty()) {
                     std::string const usage = "Usage: " + name_shown +
-                                              (asks_rows(r.program)     ? " [ROWS]\n"
+                                              (asks_rows(r.program)           ? " [ROWS]\n"
                                                : r.program == listing_program ? " [--draw=ROWS]\n"
-                                                                        : "\n");
+                                                                              : "\n");
                     EXPECT_TRUE(result.out.starts_with(usage)) << where;
                 }
             }
