@@ -301,8 +301,10 @@ request read_command_line(invocation const& started, kind k)
 {
     invocation given = started;
     platform::take_arguments(given.argc, given.argv);
-    platform::take_program_name(given.argc > 0 && given.argv != nullptr ? given.argv[0] : nullptr);
-    name_program(given.built_as, platform::program_name());
+    name_program(given.built_as,
+                 given.argc > 0 && given.argv != nullptr && given.argv[0] != nullptr
+                     ? platform::program_name_in(given.argv[0])
+                     : std::string_view{});
     operands found;
     std::optional<int> draw_rows;
     if (auto const asked = read_options(given, k, found, draw_rows)) {

@@ -46,7 +46,7 @@ struct request {
 // Reads the command line of a program of the given kind: only a program
 // that asks for a row count takes the ROWS operand. Takes the arguments in
 // UTF-8 (platform::take_arguments) and the program's name for messages from
-// argv[0] first (platform::take_program_name).
+// argv[0] first (platform::program_name_in).
 request read_command_line(invocation const& started, kind k);
 
 // Writes text to standard output; 0, or 1 after saying why it failed.

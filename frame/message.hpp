@@ -41,7 +41,7 @@ namespace frame::detail {
 
 // Names the program for its messages, once, before any message: `built` is
 // the name it was built under; `invoked` the one it was started under, as
-// platform::program_name() gives it (empty when there is none). Both must
+// platform::program_name_in gives it (empty when there is none). Both must
 // outlive the program's messages (argv's strings and literals do).
 void name_program(std::string_view built, std::string_view invoked);
 

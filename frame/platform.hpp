@@ -36,11 +36,9 @@ inline constexpr int standard_error = 2;
 // again from the system's own command line. New strings live until the end.
 void take_arguments(int& argc, char**& argv);
 
-// Takes the name the program was started under from argv[0]: its last path
-// component, as it is (null or empty gives an empty name).
-void take_program_name(char const* argv0);
-// The name taken; empty before take_program_name.
-std::string_view program_name();
+// The name the program was started under, as the user types it, from
+// argv[0] (a part of it, which lives as long as argv[0]).
+std::string_view program_name_in(std::string_view argv0);
 
 // Descriptors
 
@@ -144,7 +142,15 @@ void drop_typed_ahead();
 // modes install it before they first set one, and a terminal console on
 // standard output needs it from the start, to hand over the line it holds
 // also when standard input is no terminal.
-void guard_ways_out();
+void install_ways_out();  // the system's part: called once, by guard_ways_out
+inline void guard_ways_out()
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        install_ways_out();
+    }
+}
 
 // Other programs (figures --draw)
 

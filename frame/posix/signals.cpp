@@ -210,13 +210,8 @@ void install(int signal_number, signal_role role)
 
 }  // namespace
 
-void guard_ways_out()
+void install_ways_out()
 {
-    static bool installed = false;
-    if (installed) {
-        return;
-    }
-    installed = true;
     sigemptyset(&state.handled);
     for_each_handled_signal(
         [](int signal_number, signal_role) { sigaddset(&state.handled, signal_number); });
