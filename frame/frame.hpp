@@ -16,23 +16,14 @@
 //       });
 //   }
 //
-// The loops are a generic lambda: the frame instantiates them once for the
-// terminal and once for a file or pipe (console.hpp), and picks one when the
-// program starts.
-//
-// n arrives as the 16-bit value the read produced, widened to int: the
-// figures count in int, so that loops that would wrap around in 16 bits end.
-//
-// run returns the program's exit status, as the manual page docs/figures.6
-// gives it (EXIT STATUS).
-//
-// The command line (command_line.hpp) comes first: with no argument the
-// program runs the frame above, with a row count as its operand it only
-// draws (no clear, prompt, read or key wait), and --help, --version and a
-// usage error end it before anything else happens.
+// n is the row count the read produced, widened to int; run returns the
+// exit status docs/figures.6 gives. A row count operand only draws, and
+// --help, --version and a usage error end the program first
+// (command_line.hpp). docs/design.md ("The frame") has the reasons.
 #pragma once
 
 #include "frame/catalogue.hpp"
+#include "frame/listing.hpp"
 #include "frame/program.hpp"
 
 // The name the program is built under, which its --version line gives:

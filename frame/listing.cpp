@@ -1,5 +1,7 @@
-// The main of `figures`: the figure programs from the catalogue, one a line,
-// or with --draw=ROWS every figure, each drawn by its own program.
+// The figure programs from the catalogue, one a line, or with --draw=ROWS
+// every figure, each drawn by its own program.
+#include "frame/listing.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "frame/catalogue.hpp"
 #include "frame/command_line.hpp"
 #include "frame/figure_output.hpp"
+#include "frame/help.hpp"
 #include "frame/message.hpp"
 #include "frame/platform.hpp"
 #include "frame/program.hpp"
@@ -75,7 +78,7 @@ int draw_figures(int rows)
     // drawing has ended too: the message, and status 1.
     set_write_error_stop([](int error_number) {
         platform::end_running_program();
-        complain(text_buffer("write error: ") + std::strerror(error_number));
+        complain(write_error_message(error_number));
         std::exit(1);
     });
     int status = 0;

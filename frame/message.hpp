@@ -61,6 +61,13 @@ std::size_t first_character_size(std::string_view text);
 // left to report it, and the exit status still tells.
 void complain(std::string_view message, std::string_view line_end = "\n", bool on_new_line = false);
 
+// Writes text to standard output; 0, or 1 after saying why it failed.
+int write_out(std::string_view text);
+
+// The message of a failed write: "write error: " and the reason, for
+// complain.
+text_buffer write_error_message(int error_number);
+
 // A usage error: "<program>: <what>" and "Try '<program> --help' for more
 // information." on standard error. Returns 2, the status it ends with.
 int usage_error(std::string_view what);

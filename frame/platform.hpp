@@ -1,8 +1,8 @@
 // What differs between systems, in one small interface below the consoles
 // and the frame. Everything above it (the consoles, the read, the key
 // decoder, the command line, the frame's steps) is the same source on every
-// system; frame/posix/ implements it for POSIX systems (Linux with glibc or
-// musl, macOS, the BSDs).
+// system; frame/<system>/ implements it for the system the build is for
+// (docs/design.md, "Adding a system").
 //
 // A descriptor here is the C library's number for an open file: 0, 1 and 2
 // are standard input, output and error. A system whose own handles are
@@ -168,7 +168,7 @@ using output_taker = void (*)(void* context, char const* data, std::size_t size)
 // to `take` as they come. Returns once the program has ended: empty when it
 // ended with status 0, else what went wrong ("cannot run: <reason>",
 // "exited with status <n>", "terminated by signal <n>"). `take` may end this
-// program (a failed write stops it: frame/output.hpp); its stop calls
+// program (a failed write stops it: frame/write_error.hpp); its stop calls
 // end_running_program first.
 detail::text_buffer run_collecting(char const* path, char* const* argv, output_taker take,
                                    void* context);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "frame/output.hpp"
+#include "frame/decimal.hpp"
 
 namespace frame::detail {
 

@@ -15,8 +15,8 @@ namespace frame::platform {
 
 namespace {
 
+using posix::keyboard_terminal;
 using posix::put_back_settings;
-using posix::state;
 using posix::take_up_mode;
 
 // What a signal does to a program that has set a terminal mode.
@@ -204,7 +204,7 @@ void install(int signal_number, signal_role role)
     // SA_ONSTACK: on the alternate stack, where one is set up (a sanitizer's,
     // for a crash from a stack overflow).
     action.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
-    action.sa_mask = state.handled;
+    action.sa_mask = keyboard_terminal.handled;
     ::sigaction(signal_number, &action, nullptr);
 }
 
@@ -212,9 +212,10 @@ void install(int signal_number, signal_role role)
 
 void install_ways_out()
 {
-    sigemptyset(&state.handled);
-    for_each_handled_signal(
-        [](int signal_number, signal_role) { sigaddset(&state.handled, signal_number); });
+    sigemptyset(&keyboard_terminal.handled);
+    for_each_handled_signal([](int signal_number, signal_role) {
+        sigaddset(&keyboard_terminal.handled, signal_number);
+    });
     for_each_handled_signal(install);
 }
 

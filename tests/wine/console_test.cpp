@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "figure_table.hpp"
+#include "figures/figure_table.hpp"
 #include "frame/glyphs.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"

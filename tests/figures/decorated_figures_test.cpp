@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "decorated_model.hpp"
-#include "figure_table.hpp"
+#include "figures/decorated_model.hpp"
+#include "figures/figure_table.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
 #include "support/text.hpp"

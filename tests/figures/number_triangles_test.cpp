@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "figure_table.hpp"
-#include "number_triangles_model.hpp"
+#include "figures/figure_table.hpp"
+#include "figures/number_triangles_model.hpp"
 #include "support/process.hpp"
 #include "support/text.hpp"
 
@@ -20,7 +20,7 @@ namespace {
 using testing_support::run_options;
 using testing_support::run_program;
 using testing_support::same_text;
-using namespace triangle_model;
+using namespace number_triangles_model;
 using figure_table::prompt_of;
 
 // The rows of a figure's pipe output, the prompt and the row ends taken off.

@@ -126,7 +126,7 @@ TEST(Console, StreamWritesOnlyWholeBlocksBeforeTheEnd)
             out.printf("%5d", value);
             total += 5;
             std::size_t const now = file.size();
-            EXPECT_EQ(now % stream_console::block_size, 0U);
+            EXPECT_EQ(now % stream_state::block_size, 0U);
             writes += now != previous ? 1 : 0;
             previous = now;
         }
@@ -353,19 +353,19 @@ TEST(Console, AFailedWriteStopsTheDrawing)
     failed_write_case const cases[] = {
         {"terminal, a line's end",
          [](int fd) {
-             terminal_console out(fd);
+             terminal_console out(fd, {});
              out.printf("x");  // held: the line has not ended
              out.printf("\n");
          }},
         {"terminal, a flush",
          [](int fd) {
-             terminal_console out(fd);
+             terminal_console out(fd, {});
              out.printf("x");
              out.flush();
          }},
         {"terminal, the clear",
          [](int fd) {
-             terminal_console out(fd);
+             terminal_console out(fd, {});
              out.clrscr();
          }},
         {"stream, a full buffer",

@@ -14,23 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "figure_table.hpp"
-#include "mirrored_model.hpp"
+#include "figures/figure_table.hpp"
+#include "figures/mirrored_model.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
+#include "support/terminal_names.hpp"
 
 namespace {
 
-using testing_model::mirrored_row;
+using mirrored_model::mirrored_row;
 using testing_support::bytes_written;
 using testing_support::process_state;
-using testing_support::program_path;
-using testing_support::read_file;
+using namespace testing_support::terminal_names;
 using testing_support::stty_on;
-using testing_support::terminal;
-using testing_support::trimmed;
-using testing_support::wait_until;
-using lines = std::vector<std::string>;
 using namespace std::chrono_literals;
 
 constexpr char const* program = "number_pyramid";
@@ -349,7 +345,7 @@ TEST(SignalsTerminal, ABurstOfStopsStopsTheProgramOnceAndOneFgContinuesIt)
     }
 }
 
-TEST(SignalsTerminal, AnAnswerOfWholeBuffersEndedWithCtrlDIsDrawnAtOnce)
+TEST(TerminalInput, AnAnswerOfWholeBuffersEndedWithCtrlDIsDrawnAtOnce)
 {
     // The number and letters up to 512 or 1024 bytes, then Ctrl-D: the read
     // takes whole 512-byte chunks that end no line, and nothing more is
@@ -372,7 +368,7 @@ TEST(SignalsTerminal, AnAnswerOfWholeBuffersEndedWithCtrlDIsDrawnAtOnce)
     }
 }
 
-TEST(SignalsTerminal, AMouseClickAtTheKeyWaitLeavesNothingForTheShell)
+TEST(TerminalInput, AMouseClickAtTheKeyWaitLeavesNothingForTheShell)
 {
     // Mouse reporting left on by an earlier program: a click sends a press
     // and, a moment later, a release. The press ends the wait; the release

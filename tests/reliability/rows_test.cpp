@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "figure_table.hpp"
+#include "figures/figure_table.hpp"
 #include "support/process.hpp"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "figure_text.hpp"
+#include "figures/figure_text.hpp"
 
-namespace testing_model {
+namespace mirrored_model {
 
 using figure_table::count;
 
@@ -126,4 +126,4 @@ inline count mirrored_figure_bytes(order o, count (*cell_bytes)(count m), int n)
     return total;
 }
 
-}  // namespace testing_model
+}  // namespace mirrored_model

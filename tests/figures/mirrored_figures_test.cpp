@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "figure_table.hpp"
+#include "figures/figure_table.hpp"
 #include "support/process.hpp"
 #include "support/text.hpp"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "figure_table.hpp"
+#include "figures/figure_table.hpp"
 #include "support/process.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "figure_table.hpp"
+#include "figures/figure_table.hpp"
 #include "frame/catalogue.hpp"
 #include "support/process.hpp"
 #include "support/programs.hpp"

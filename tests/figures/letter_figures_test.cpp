@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "figure_table.hpp"
-#include "letter_model.hpp"
+#include "figures/figure_table.hpp"
+#include "figures/letter_model.hpp"
 #include "support/process.hpp"
 #include "support/text.hpp"
 

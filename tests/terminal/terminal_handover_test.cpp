@@ -13,25 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "figure_table.hpp"
+#include "figures/figure_table.hpp"
 #include "frame/console.hpp"
 #include "frame/pending_text.hpp"
 #include "support/memory_file.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
+#include "support/terminal_names.hpp"
 #include "support/write_log.hpp"
 
 namespace {
 
 using frame::terminal_console;
 using testing_support::memory_file;
-using testing_support::program_path;
-using testing_support::read_file;
+using namespace testing_support::terminal_names;
 using testing_support::run_program;
-using testing_support::terminal;
-using testing_support::trimmed;
-using testing_support::wait_until;
-using lines = std::vector<std::string>;
 
 TEST(ConsoleHandOver, ALineFeedWritesWhatIsHeldAndTheWrapDoesNot)
 {
@@ -173,11 +169,6 @@ TEST(ConsoleHandOver, ASignalHandlerHandsOverTheHeldTextOnce)
 
 // Runs a program in the pane between two snapshots of the terminal's
 // settings; its exit status lands in {dir}/status.
-testing_support::launch framed(std::string const& program, bool foreground = false)
-{
-    return {.program = program, .foreground = foreground, .settings = true};
-}
-
 bool reading_standard_input(int pid) { return testing_support::in_read(pid, 0); }
 
 TEST(TerminalHandOver, ThePromptIsOnTheScreenWhileTheReadWaits)
@@ -260,7 +251,7 @@ TEST(TerminalHandOver, CtrlCAndSigtermEndALongDrawingAtOnceWithTheSettingsRestor
     for (auto const& c :
          {signal_case{"Ctrl-C", 0, false, "130"}, signal_case{"SIGTERM", SIGTERM, false, "143"},
           signal_case{"SIGTERM, output stopped", SIGTERM, true, "143"}}) {
-        terminal term(framed("number_rhombus", true));
+        terminal term(framed("number_rhombus", {.foreground = true}));
         int const pid = term.program_pid(program_path("number_rhombus"));
         ASSERT_NE(pid, 0) << c.name;
         ASSERT_TRUE(wait_until([&] { return reading_standard_input(pid); })) << c.name;

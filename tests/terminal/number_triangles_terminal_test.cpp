@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "figure_table.hpp"
-#include "number_triangles_model.hpp"
+#include "figures/figure_table.hpp"
+#include "figures/number_triangles_model.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
 
@@ -71,7 +71,7 @@ class TriangleTerminal : public testing::TestWithParam<screen_case> {};
 // lines in their places; the key leaves it as it is.
 TEST_P(TriangleTerminal, ScreenShowsTheFigure)
 {
-    auto const& f = triangle_model::figure_of(GetParam().program);
+    auto const& f = number_triangles_model::figure_of(GetParam().program);
     int const n = GetParam().n;
     terminal term(testing_support::launch{.program = f.program});
 
@@ -83,8 +83,8 @@ TEST_P(TriangleTerminal, ScreenShowsTheFigure)
     term.press("Enter");
 
     std::string figure;
-    for (triangle_model::count r = 1; r <= n; ++r) {
-        figure += triangle_model::render_row(f, n, r);
+    for (number_triangles_model::count r = 1; r <= n; ++r) {
+        figure += number_triangles_model::render_row(f, n, r);
     }
     lines const expected = screen_after(prompt + std::to_string(n) + "\n" + figure);
     EXPECT_TRUE(term.wait_for([&](lines const& s) {

@@ -11,26 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "figure_table.hpp"
+#include "figures/figure_table.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
+#include "support/terminal_names.hpp"
 
 namespace {
 
-using testing_support::program_path;
-using testing_support::read_file;
-using testing_support::terminal;
-using testing_support::trimmed;
-using testing_support::wait_until;
-using lines = std::vector<std::string>;
+using namespace testing_support::terminal_names;
 
 // The program between two snapshots of the terminal's settings, its standard
 // output redirected as given; its status lands in {dir}/status.
-testing_support::launch framed(std::string const& program, std::string const& redirection)
-{
-    return {.program = program, .redirections = redirection, .settings = true};
-}
-
 // Standard output goes elsewhere, so no prompt shows: the answer is typed
 // once the program reads standard input (a read of descriptor 0).
 int type_answer(terminal& term, std::string const& program, std::string const& text)
@@ -55,7 +46,7 @@ TEST(ReliabilityTerminal, FailedWritesEndWithStatusOneAndTheSettingsRestored)
     for (auto const& c : {output_case{"> /dev/full", "No space left on device"},
                           output_case{">&-", "Bad file descriptor"}}) {
         for (std::string const rows : {"32767", "4"}) {
-            terminal term(framed("growing_stack", c.redirection));
+            terminal term(framed("growing_stack", {.redirections = c.redirection}));
             int const pid = type_answer(term, "growing_stack", rows);
             if (rows == "4") {
                 ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << c.redirection;
@@ -80,7 +71,7 @@ TEST(ReliabilityTerminal, AReaderThatGoesAwayEndsTheProgramWithTheSettingsRestor
     // The keyboard is the terminal and the figure goes into a pipe whose
     // reader stops after 10 bytes: SIGPIPE ends the program while it draws,
     // with the terminal quiet.
-    terminal term(framed("number_pyramid", "| head -c 10 > /dev/null"));
+    terminal term(framed("number_pyramid", {.redirections = "| head -c 10 > /dev/null"}));
     type_answer(term, "number_pyramid", "3000");
     term.wait_for_file("end");
     EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after"));
@@ -91,7 +82,7 @@ TEST(ReliabilityTerminal, ALineLongerThanTheBufferIsAllAnswerAndNoKey)
     // 700 spaces, the number, 700 letters: the read takes the number from the
     // second and third chunks of the line, the rest of the line is dropped,
     // and the key wait still waits for a key.
-    terminal term(framed("number_pyramid", "> {dir}/out"));
+    terminal term(framed("number_pyramid", {.redirections = "> {dir}/out"}));
     int const pid =
         type_answer(term, "number_pyramid", std::string(700, ' ') + "2" + std::string(700, 'x'));
     ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); }));

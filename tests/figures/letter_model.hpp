@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "figure_text.hpp"
+#include "figures/figure_text.hpp"
 
 namespace letter_model {
 

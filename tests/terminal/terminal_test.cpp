@@ -8,32 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "figure_table.hpp"
-#include "mirrored_model.hpp"
+#include "figures/figure_table.hpp"
+#include "figures/mirrored_model.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
+#include "support/terminal_names.hpp"
 
 namespace {
 
 using figure_table::prompt_of;
 using figure_table::prompt_on_screen;
-using testing_model::mirrored_row;
+using mirrored_model::mirrored_row;
 
-using testing_support::program_path;
-using testing_support::read_file;
-using testing_support::terminal;
-using testing_support::trimmed;
-using testing_support::wait_until;
-using lines = std::vector<std::string>;
+using namespace testing_support::terminal_names;
 
 // Runs a program in the pane between two snapshots of the terminal's
 // settings; its exit status lands in {dir}/status. Then whatever input is
 // left for the shell within half a second is kept in {dir}/leftover.
-testing_support::launch framed(std::string const& program, bool foreground = false)
-{
-    return {.program = program, .foreground = foreground, .settings = true, .leftover = true};
-}
-
 // Waits until the program has drawn and sits blocked in its key wait: in a
 // read, with the terminal in raw mode. Returns its pid.
 int wait_for_key_wait(terminal& term)
@@ -65,7 +56,7 @@ void end_with_key(terminal& term, std::string const& key, std::string const& sta
 
 TEST(Terminal, SmallFigureScreenExactly)
 {
-    terminal term(framed("number_rhombus"));
+    terminal term(framed("number_rhombus", {.leftover = true}));
     answer(term, "number_rhombus", "4");
     wait_for_key_wait(term);
     lines expected = {prompt_of("number_rhombus") + "4"};
@@ -80,7 +71,7 @@ TEST(Terminal, SmallFigureScreenExactly)
 TEST(Terminal, RowsLongerThanEightyColumnsContinueOnTheNextLine)
 {
     // Half-widths 14 and 15: rows of 83 and 92 columns.
-    terminal term(framed("number_pyramid"));
+    terminal term(framed("number_pyramid", {.leftover = true}));
     answer(term, "number_pyramid", "15");
     wait_for_key_wait(term);
     lines expected = {prompt_of("number_pyramid") + "15"};
@@ -96,7 +87,7 @@ TEST(Terminal, RowsLongerThanEightyColumnsContinueOnTheNextLine)
 
 TEST(Terminal, TheRestOfTheTypedLineIsNoKey)
 {
-    terminal term(framed("number_funnel"));
+    terminal term(framed("number_funnel", {.leftover = true}));
     answer(term, "number_funnel", "  12abc");
     // Blocked in the key wait although "abc" and the Enter were left over.
     wait_for_key_wait(term);
@@ -113,7 +104,7 @@ TEST(Terminal, ControlKeysAndFunctionKeysAreOrdinaryKeys)
     // Ctrl-C, Ctrl-Z and Ctrl-\ end the wait like any key, with status 0; a
     // function or cursor key's whole sequence is consumed; so is a lone Esc.
     for (std::string const key : {"C-c", "C-z", "C-\\", "F5", "Up", "Escape", "PageDown"}) {
-        terminal term(framed("number_pyramid"));
+        terminal term(framed("number_pyramid", {.leftover = true}));
         answer(term, "number_pyramid", "2");
         wait_for_key_wait(term);
         end_with_key(term, key);
@@ -125,7 +116,7 @@ TEST(Terminal, SuspendRestoresSettingsAndContinueResumesTheWait)
 {
     // Started as a job of its own in the foreground, as an interactive shell
     // starts it.
-    terminal term(framed("number_rhombus", true));
+    terminal term(framed("number_rhombus", {.foreground = true, .leftover = true}));
     answer(term, "number_rhombus", "3");
     int const pid = term.program_pid(program_path("number_rhombus"));
     ASSERT_NE(pid, 0);
@@ -144,7 +135,7 @@ TEST(Terminal, AKeyTypedWhileTheFigureIsDrawnCountsAndIsNotShown)
 {
     // The key follows the answer at once, before the figure is drawn: it ends
     // the wait. (Typed this early, the terminal itself echoes it.)
-    terminal term(framed("number_pyramid"));
+    terminal term(framed("number_pyramid", {.leftover = true}));
     std::string const prompt = prompt_on_screen("number_pyramid");
     ASSERT_TRUE(term.wait_for([&](lines const& s) { return !s.empty() && s[0] == prompt; }));
     term.type("3\nz");
@@ -158,7 +149,7 @@ TEST(Terminal, AKeyTypedWhileTheFigureIsDrawnCountsAndIsNotShown)
 
 TEST(Terminal, NoNumberWaitsForTheKeyAndFails)
 {
-    terminal term(framed("number_pyramid"));
+    terminal term(framed("number_pyramid", {.leftover = true}));
     answer(term, "number_pyramid", "abc");
     wait_for_key_wait(term);
     lines const screen = term.screen();

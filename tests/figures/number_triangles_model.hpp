@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "figure_text.hpp"
+#include "figures/figure_text.hpp"
 
-namespace triangle_model {
+namespace number_triangles_model {
 
 using count = long long;
 
@@ -138,4 +138,4 @@ inline count rows_size(figure const& f, count n)
     return total;
 }
 
-}  // namespace triangle_model
+}  // namespace number_triangles_model

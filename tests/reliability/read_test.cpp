@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "figure_table.hpp"
+#include "figures/figure_table.hpp"
 #include "frame/input.hpp"
 #include "fuzz/row_count_model.hpp"
 #include "support/process.hpp"

@@ -21,22 +21,18 @@
 #include <string_view>
 #include <vector>
 
-#include "figure_table.hpp"
+#include "figures/figure_table.hpp"
+#include "figures/letter_model.hpp"
+#include "figures/mirrored_model.hpp"
 #include "frame/console.hpp"
-#include "letter_model.hpp"
-#include "mirrored_model.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"
+#include "support/terminal_names.hpp"
 
 namespace {
 
-using testing_model::mirrored_row;
-using testing_support::program_path;
-using testing_support::read_file;
-using testing_support::terminal;
-using testing_support::trimmed;
-using testing_support::wait_until;
-using lines = std::vector<std::string>;
+using mirrored_model::mirrored_row;
+using namespace testing_support::terminal_names;
 
 constexpr std::string_view clear_sequence = "\x1b[25m\x1b[2J\x1b[H";
 

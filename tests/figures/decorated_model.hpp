@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "figure_text.hpp"
+#include "figures/figure_text.hpp"
 
 namespace decorated_model {
 

@@ -1,25 +1,8 @@
-#include "frame/output.hpp"
+#include "frame/decimal.hpp"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace frame {
-
-namespace {
-
-write_error_stop the_stop = nullptr;
-
-}  // namespace
-
-void set_write_error_stop(write_error_stop stop) { the_stop = stop; }
-
-void write_failed(int error_number)
-{
-    if (the_stop != nullptr) {
-        the_stop(error_number);
-    }
-    std::abort();
-}
 
 char* to_decimal(int value, char* end)
 {

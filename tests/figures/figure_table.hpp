@@ -23,11 +23,11 @@
 #include <utility>
 #include <vector>
 
-#include "decorated_model.hpp"
-#include "figure_text.hpp"
-#include "letter_model.hpp"
-#include "mirrored_model.hpp"
-#include "number_triangles_model.hpp"
+#include "figures/decorated_model.hpp"
+#include "figures/figure_text.hpp"
+#include "figures/letter_model.hpp"
+#include "figures/mirrored_model.hpp"
+#include "figures/number_triangles_model.hpp"
 
 namespace figure_table {
 
@@ -47,7 +47,7 @@ namespace rows {
 // (1, 2 and 5 spaces); 34: values reach two digits on long rows; 101: a
 // value fills its cell.
 inline figure mirrored(std::string_view program, std::string_view prompt, count from, count to,
-                       testing_model::order order, testing_model::cell_text cell,
+                       mirrored_model::order order, mirrored_model::cell_text cell,
                        count (*cell_bytes)(count))
 {
     return {
@@ -55,9 +55,9 @@ inline figure mirrored(std::string_view program, std::string_view prompt, count 
         prompt,
         from,
         to,
-        [=](count n) { return testing_model::mirrored_figure(order, cell, static_cast<int>(n)); },
+        [=](count n) { return mirrored_model::mirrored_figure(order, cell, static_cast<int>(n)); },
         [=](count n) {
-            return testing_model::mirrored_figure_bytes(order, cell_bytes, static_cast<int>(n));
+            return mirrored_model::mirrored_figure_bytes(order, cell_bytes, static_cast<int>(n));
         },
         {2, 3, 13, 14, 34, 101}};
 }
@@ -84,13 +84,15 @@ inline figure letter(std::string_view program, std::string_view prompt, count fr
 // figures and the one after it (255, 256).
 inline figure triangle(std::string_view program, std::string_view prompt, count from, count to)
 {
-    auto const& model = triangle_model::figure_of(program);
+    auto const& model = number_triangles_model::figure_of(program);
     return {program,
             prompt,
             from,
             to,
-            [&model](count n) { return triangle_model::render_rows(model, n); },
-            [&model](count n) { return static_cast<count>(triangle_model::rows_size(model, n)); },
+            [&model](count n) { return number_triangles_model::render_rows(model, n); },
+            [&model](count n) {
+                return static_cast<count>(number_triangles_model::rows_size(model, n));
+            },
             {2,  3,  5,  9,  10, 11, 12,  13,  14,  16,  26,  27,  28,
              39, 40, 41, 42, 43, 99, 100, 101, 141, 142, 255, 256, 1000}};
 }
@@ -99,26 +101,26 @@ inline figure triangle(std::string_view program, std::string_view prompt, count 
 
 inline std::vector<figure> const& figures()
 {
+    using mirrored_model::order;
     using rows::letter;
     using rows::mirrored;
     using rows::triangle;
-    using testing_model::order;
     // The binary triangles: rows of 40 and 41 cells of two columns fill and
     // pass the 80th column; 1000 rows of many screen lines each.
     std::vector<count> const binary_turns = {3, 40, 41, 1000};
     static std::vector<figure> const table = {
         mirrored("number_rhombus", "Rows :- ", -16383, 10936, order::rhombus,
-                 testing_model::number_cell, testing_model::number_cells),
+                 mirrored_model::number_cell, mirrored_model::number_cells),
         mirrored("number_hourglass", "Rows :- ", -32767, 10936, order::hourglass,
-                 testing_model::number_cell, testing_model::number_cells),
+                 mirrored_model::number_cell, mirrored_model::number_cells),
         mirrored("number_funnel", "enter the row number.....", -32768, 10936, order::funnel,
-                 testing_model::number_cell, testing_model::number_cells),
+                 mirrored_model::number_cell, mirrored_model::number_cells),
         mirrored("number_pyramid", "Rows :- ", -32768, 10936, order::pyramid,
-                 testing_model::number_cell, testing_model::number_cells),
+                 mirrored_model::number_cell, mirrored_model::number_cells),
         mirrored("hollow_rhombus", "enter the row number....", -16383, 10936, order::rhombus,
-                 testing_model::hollow_cell, testing_model::hollow_cells),
-        mirrored("star_rhombus", "Rows: -", -16383, 10936, order::rhombus, testing_model::star_cell,
-                 testing_model::star_cells),
+                 mirrored_model::hollow_cell, mirrored_model::hollow_cells),
+        mirrored("star_rhombus", "Rows: -", -16383, 10936, order::rhombus,
+                 mirrored_model::star_cell, mirrored_model::star_cells),
         letter("letter_arch", "Rows :- ", -32768, 5462,
                {3, 13, 14, 27, 63, 64, 65, 191, 192, 193, 230}),
         letter("letter_arch1", "enter row number.....", -32768, 5462, {5, 193}),

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "figure_table.hpp"
+#include "figures/figure_table.hpp"
+#include "figures/figures_draw.hpp"
 #include "support/process.hpp"
 #include "support/programs.hpp"
 #include "support/terminal.hpp"
@@ -19,42 +20,14 @@
 namespace {
 
 using figure_table::asks_rows;
+using figures_draw::drawn_by;
+using figures_draw::every_figure;
+using figures_draw::listed_programs;
+using figures_draw::run_with;
 using testing_support::listing_program;
 using testing_support::program_path;
 using testing_support::run_options;
-using testing_support::run_result;
 using arguments = std::vector<std::string>;
-
-run_result run_with(std::string const& program, arguments const& args, std::string input = "")
-{
-    run_options options;
-    options.arguments = args;
-    options.input = std::move(input);
-    options.timeout_seconds = 60;
-    return testing_support::run_program(program, options);
-}
-
-// The figure programs in the order `figures` lists them.
-std::vector<std::string> listed_programs()
-{
-    std::vector<std::string> names;
-    std::istringstream lines(run_with("figures", {}).out);
-    for (std::string line; std::getline(lines, line);) {
-        names.push_back(line.substr(0, line.find(' ')));
-    }
-    return names;
-}
-
-// What the program draws for `rows` given as its operand; for the figure
-// that asks nothing, what its piped run draws (its input ends at once, and
-// so does its key wait).
-std::string drawn_by(std::string const& program, int rows)
-{
-    auto const result =
-        asks_rows(program) ? run_with(program, {std::to_string(rows)}) : run_with(program, {});
-    EXPECT_EQ(result.exit_code, 0) << program << " " << rows << ": " << result.err;
-    return result.out;
-}
 
 // Bytes as lines of text the way the 80-column screen lays them out: a line
 // break after a character in column 80, and the last line ended.
@@ -108,29 +81,6 @@ TEST(HelpSample, IsTheProgramsOwnScreenForTheAnswerThree)
             EXPECT_LE(line.size(), 80U) << program << ": [" << line << "]";
         }
     }
-}
-
-// What `figures --draw` should write for `rows`, from the programs' own
-// outputs: each under its name, an empty line before every name but the
-// first, a line break after a last row that has none. On the screen a last
-// row that ends in column 80 has had its line break from the wrap.
-std::string every_figure(int rows, bool on_screen = false)
-{
-    std::string all;
-    for (std::string const& program : listed_programs()) {
-        if (!all.empty()) {
-            all += "\n";
-        }
-        std::string const figure = drawn_by(program, rows);
-        all += program;
-        all += "\n";
-        all += figure;
-        std::size_t const last_row = figure.size() - (figure.rfind('\n') + 1);
-        if (!figure.empty() && figure.back() != '\n' && !(on_screen && last_row % 80 == 0)) {
-            all += "\n";
-        }
-    }
-    return all;
 }
 
 TEST(FiguresDraw, EveryFigureAsItsProgramDrawsIt)
@@ -261,29 +211,6 @@ TEST(FiguresDraw, RunsTheProgramsBesideItsOwnFile)
                                program_path("figures"), dir.path()});
     EXPECT_EQ(built.exit_code, 0) << built.err;
     EXPECT_EQ(built.out, every_figure(2));
-}
-
-TEST(FiguresDrawTerminal, DrawsOnTheScreenWithoutClearingOrWaiting)
-{
-    // On a terminal (tall enough for every figure of one row): the line
-    // written before stays, every figure shows as the piped output laid out
-    // on the 80-column screen, and the shell goes on with no key pressed.
-    std::vector<std::string> const environment = {"LC_ALL=C.UTF-8", "TERM=xterm-256color"};
-    testing_support::terminal term(
-        testing_support::launch{.program = "figures",
-                                .arguments = {"--draw=1"},
-                                .environment = environment,
-                                .first = "echo before",
-                                .then = R"sh(echo "status $(cat {dir}/status)")sh"},
-        80, 120);
-    std::vector<std::string> expected = {"before"};
-    for (std::string const& line : testing_support::lines_on_screen(every_figure(1, true))) {
-        expected.push_back(line);
-    }
-    expected.back() = "status 0";  // the cursor's line, where the shell goes on
-    expected.resize(120);
-    EXPECT_TRUE(term.wait_for([&](std::vector<std::string> const& s) { return s == expected; }))
-        << term.screen_text();
 }
 
 }  // namespace
