@@ -8,9 +8,9 @@ int main(int argc, char** argv)
 {
     return frame::run(argc, argv, "enter the row number....", [](auto& out, int n) {
         for (int i = 1; i <= 2 * n - 1; ++i) {
-            int const l = i <= n ? i : 2 * n - i;
-            figures::mirrored_row(out, l, [&](int j) {
-                if (std::abs(j) == l || j == 1) {
+            int const m = i <= n ? i : 2 * n - i;
+            figures::mirrored_row(out, m, [&](int j) {
+                if (std::abs(j) == m || j == 1) {
                     out.printf("%3d", std::abs(j));
                 } else {
                     out.printf("%*s", 3, " ");

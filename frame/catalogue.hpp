@@ -9,6 +9,7 @@
 // the whole table.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -67,23 +68,22 @@ inline constexpr figure_program catalogue[] = {
 // Every figure program, in the gallery's order.
 constexpr std::span<figure_program const> figure_programs() { return detail::catalogue; }
 
-// The named program's line; one with no name and an empty summary when no
-// figure program has that name.
-constexpr figure_program entry_of(std::string_view program)
+// The row of the named program; none when no figure program has that name.
+constexpr std::optional<figure_program> row_of(std::string_view program)
 {
     for (auto const& p : detail::catalogue) {
         if (p.name == program) {
             return p;
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 // The summary of the named program; empty when no figure program has that
 // name.
 constexpr std::string_view summary_of(std::string_view program)
 {
-    return entry_of(program).summary;
+    return row_of(program).value_or(figure_program{}).summary;
 }
 
 }  // namespace frame

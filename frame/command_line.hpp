@@ -48,20 +48,7 @@ struct request {
 // Reads the command line of a program of the given kind: only a program
 // that asks for a row count takes the ROWS operand. Takes the arguments in
 // UTF-8 (platform::take_arguments) and the program's name for messages from
-// argv[0] first (platform::take_program_name).
+// argv[0] first (platform::program_name_in).
 request read_command_line(invocation const& started, kind k);
-
-// Writes text to standard output; 0, or 1 after saying why it failed.
-int write_out(std::string_view text);
-
-// The row count of the sample that a figure program's --help shows.
-inline constexpr int help_sample_rows = 3;
-
-// The text of --help. `sample` is what a figure program writes when it is
-// answered with help_sample_rows (its prompt, the answer and a line feed,
-// then its figure), or its fixed figure; empty for the list. It is shown
-// laid out as the 80-column screen shows it: a line break after every
-// character that lands in column 80, and the last line ended.
-text_buffer help_text(kind k, invocation const& given, std::string_view sample);
 
 }  // namespace frame::detail

@@ -4,6 +4,7 @@
 
 #include "frame/command_line.hpp"
 #include "frame/figure_output.hpp"
+#include "frame/help.hpp"
 #include "frame/input.hpp"
 #include "frame/keyboard.hpp"
 #include "frame/message.hpp"
@@ -39,14 +40,14 @@ void complain_on(terminal_console const* shown_on, std::string_view message)
 // (complain_on's `shown_on`).
 terminal_console const* write_error_shown_on = nullptr;
 
-// The frame's stop after a failed write of the figure's output (output.hpp):
+// The frame's stop after a failed write of the figure's output (write_error.hpp):
 // the drawing ends there, the terminal gets its own settings back, the
 // message is said and the program ends with status 1.
 [[noreturn]] void stop_after_write_error(int error_number)
 {
     flush_output_before_messages(nullptr, nullptr);
     platform::restore_terminal();
-    complain_on(write_error_shown_on, text_buffer("write error: ") + std::strerror(error_number));
+    complain_on(write_error_shown_on, write_error_message(error_number));
     std::exit(1);
 }
 
@@ -86,67 +87,93 @@ void key_wait_notice_done(terminal_setup const& shown_on)
 // A row count given on the command line: the figure alone, drawn at once,
 // with no clear, prompt, read or key wait; standard input is not touched. On
 // a terminal it is the same 80-column screen, from the cursor's line on.
-int draw_given(program const& it, int n)
+int draw_given(program const& the_program, int n)
 {
     figure_output out;
     stop_on_write_errors(out.screen());
-    it.draw(it.figure, out.where(), n);
+    the_program.draw(the_program.figure, out.where(), n);
     out.finish();
     return 0;
 }
 
+// The consoles of one run, besides standard output's own (figure_output):
+// where the prompt is shown again, where the answer's echo is, and where
+// standard error's messages go; null where there is no such terminal.
+class run_consoles {
+public:
+    run_consoles(terminal_console* screen, bool asks_rows)
+    {
+        // With standard output redirected and the user at a terminal on
+        // standard input and standard error, the prompt is shown there too,
+        // so that the user does not type blind. Standard output still gets
+        // it, unchanged. Only a copy: a failed write there drops it, and the
+        // program goes on.
+        // That terminal also shows the notice of the key wait.
+        if (screen == nullptr && same_terminal(standard_input, standard_error)) {
+            user_terminal = terminal_setup::of(standard_error, utf8_glyphs());
+            if (asks_rows) {
+                terminal_setup copy = *user_terminal;
+                copy.copy_only = true;
+                prompt_copy_.emplace(standard_error, copy);
+                prompt_shown_on = &*prompt_copy_;
+            }
+        }
+        // Where the cursor is matters on the terminal that shows the
+        // answer's echo, and on the one standard error writes to.
+        typed_on = screen != nullptr && same_terminal(standard_input, standard_output)
+                       ? screen
+                       : prompt_shown_on;
+        error_shown_on = screen != nullptr && same_terminal(standard_output, standard_error)
+                             ? screen
+                             : prompt_shown_on;
+    }
+    run_consoles(run_consoles const&) = delete;
+    run_consoles& operator=(run_consoles const&) = delete;
+
+    // The user's terminal on standard input and standard error when the
+    // figure goes elsewhere.
+    std::optional<terminal_setup> user_terminal;
+    terminal_console* prompt_shown_on = nullptr;
+    terminal_console* typed_on = nullptr;
+    terminal_console const* error_shown_on = nullptr;
+
+private:
+    std::optional<terminal_console> prompt_copy_;
+};
+
 // Steps 1 to 6 of the frame. Without a prompt there is no read either: the
 // program draws its fixed figure.
-int run_frame(program const& it)
+int run_frame(program const& the_program)
 {
     figure_output out;
     terminal_console* const screen = out.screen();
-
-    // With standard output redirected and the user at a terminal on standard
-    // input and standard error, that terminal shows the prompt too, so that
-    // the user does not type blind, and the notice of the key wait. Standard
-    // output still gets the prompt, unchanged.
-    std::optional<terminal_setup> user_terminal;
-    if (screen == nullptr && same_terminal(standard_input, standard_error)) {
-        user_terminal = terminal_setup::of(standard_error, utf8_glyphs());
-    }
-    std::optional<terminal_console> prompt_screen;
-    // Only a copy: a failed write there drops it, and the program goes on.
-    if (user_terminal && it.prompt) {
-        terminal_setup copy = *user_terminal;
-        copy.copy_only = true;
-        prompt_screen.emplace(standard_error, copy);
-    }
-    terminal_console* const prompt_shown_on = prompt_screen ? &*prompt_screen : nullptr;
-    // The console whose terminal shows the answer's echo, and the one whose
-    // terminal standard error writes to: where the cursor is matters there.
-    terminal_console* const typed_on =
-        screen != nullptr && same_terminal(standard_input, standard_output) ? screen
-                                                                            : prompt_shown_on;
-    terminal_console const* const error_shown_on =
-        screen != nullptr && same_terminal(standard_output, standard_error) ? screen
-                                                                            : prompt_shown_on;
+    run_consoles const consoles(screen, the_program.prompt.has_value());
+    terminal_console* const prompt_shown_on = consoles.prompt_shown_on;
+    terminal_console* const typed_on = consoles.typed_on;
+    terminal_console const* const error_shown_on = consoles.error_shown_on;
 
     row_reader reader(standard_input);
     keyboard keys(standard_input, reader);
     // The answer typed on a terminal this program draws on is echoed by the
     // frame as it reads it, after the prompt, also when it was typed ahead.
     std::optional<typed_line> typed;
-    if (it.prompt && typed_on != nullptr && keys.on_terminal() &&
+    if (the_program.prompt && typed_on != nullptr && keys.on_terminal() &&
         platform::frame_edits_typed_line()) {
         keys.quiet_read();  // before the clear: nothing typed ahead is echoed after it
-        typed.emplace(standard_input, *typed_on, *it.prompt);
+        typed.emplace(standard_input, *typed_on, *the_program.prompt);
         reader.read_from(&typed_line::read_into, &*typed);
     }
     stop_on_write_errors(error_shown_on);
     int status = 0;
+    // 1. Clear the screen.
     if (screen != nullptr) {
         screen->clrscr();
     }
     int n = 0;
     bool drawn = true;
-    if (it.prompt) {
-        format<> const prompt = *it.prompt;
+    // 2. Write the prompt; 3. read the row count.
+    if (the_program.prompt) {
+        format<> const prompt = *the_program.prompt;
         draw_on(out.where(), [prompt](auto& console) { console.printf(prompt); });
         out.hand_over();  // the prompt is on the screen while the read waits
         if (prompt_shown_on != nullptr) {
@@ -172,21 +199,24 @@ int run_frame(program const& it)
             complain_on(error_shown_on, "no row count was entered");
         }
     }
+    // 4. Draw the figure.
     if (drawn) {
-        it.draw(it.figure, out.where(), n);
+        the_program.draw(the_program.figure, out.where(), n);
     }
-    out.hand_over();  // the whole figure is on the screen while the key waits
-    if (user_terminal) {
+    // 5. Wait for one key, the whole figure on the screen.
+    out.hand_over();
+    if (consoles.user_terminal) {
         // The answer's echo may have left the cursor after it (an answer
         // ended by the end of input); the message of a missing answer ends
         // its line.
-        key_wait_notice(*user_terminal,
+        key_wait_notice(*consoles.user_terminal,
                         drawn && prompt_shown_on != nullptr && prompt_shown_on->column() != 0);
     }
     keys.getch();
-    if (user_terminal) {
-        key_wait_notice_done(*user_terminal);
+    if (consoles.user_terminal) {
+        key_wait_notice_done(*consoles.user_terminal);
     }
+    // 6. End, leaving the figure on the screen.
     out.finish();
     return status;
 }
@@ -196,38 +226,38 @@ int run_frame(program const& it)
 // fixed figure, drawn by its own loops on the stream console into memory.
 // The buffer holds 64 KiB, and a figure of 3 rows takes a few hundred bytes:
 // nothing is ever written out of it (to no descriptor).
-text_buffer help_sample(program const& it)
+text_buffer help_sample(program const& the_program)
 {
     text_buffer bytes;
     bytes.resize(stream_state::buffer_size);
     stream_state sample{-1, bytes.data(), bytes.data()};
     output const where{&sample};
-    if (it.prompt) {
-        format<> const prompt = *it.prompt;
+    if (the_program.prompt) {
+        format<> const prompt = *the_program.prompt;
         draw_on(where, [prompt](auto& out) {
             out.printf(prompt);
             out.printf("%d", help_sample_rows);
             out.printf("\n");
         });
     }
-    it.draw(it.figure, where, help_sample_rows);
+    the_program.draw(the_program.figure, where, help_sample_rows);
     bytes.resize(static_cast<std::size_t>(sample.pos - bytes.data()));
     return bytes;
 }
 
 }  // namespace
 
-int run(invocation const& given, program const& it)
+int run(invocation const& given, program const& the_program)
 {
-    kind const k = it.prompt ? kind::asks_rows : kind::fixed_figure;
+    kind const k = the_program.prompt ? kind::asks_rows : kind::fixed_figure;
     request const asked = read_command_line(given, k);
     switch (asked.what) {
-    case request::action::help: return write_out(help_text(k, given, help_sample(it)));
+    case request::action::help: return write_out(help_text(k, given, help_sample(the_program)));
     case request::action::end: return asked.status;
-    case request::action::draw: return draw_given(it, asked.rows);
+    case request::action::draw: return draw_given(the_program, asked.rows);
     case request::action::interactive: break;
     }
-    return run_frame(it);
+    return run_frame(the_program);
 }
 
 }  // namespace frame::detail

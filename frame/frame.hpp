@@ -16,23 +16,14 @@
 //       });
 //   }
 //
-// The loops are a generic lambda: the frame instantiates them once for the
-// terminal and once for a file or pipe (console.hpp), and picks one when the
-// program starts.
-//
-// n arrives as the 16-bit value the read produced, widened to int: the
-// figures count in int, so that loops that would wrap around in 16 bits end.
-//
-// run returns the program's exit status, as the manual page docs/figures.6
-// gives it (EXIT STATUS).
-//
-// The command line (command_line.hpp) comes first: with no argument the
-// program runs the frame above, with a row count as its operand it only
-// draws (no clear, prompt, read or key wait), and --help, --version and a
-// usage error end it before anything else happens.
+// n is the row count the read produced, widened to int; run returns the
+// exit status docs/figures.6 gives. A row count operand only draws, and
+// --help, --version and a usage error end the program first
+// (command_line.hpp). docs/design.md ("The frame") has the reasons.
 #pragma once
 
 #include "frame/catalogue.hpp"
+#include "frame/listing.hpp"
 #include "frame/program.hpp"
 
 // The name the program is built under, which its --version line gives:
@@ -50,9 +41,18 @@ namespace detail {
 // catalogue, not all of it.
 inline invocation invoked(int argc, char** argv)
 {
-    static constexpr figure_program entry = entry_of(FIGURES_PROGRAM);
+    static constexpr figure_program entry = row_of(FIGURES_PROGRAM).value_or(figure_program{});
     return {FIGURES_PROGRAM, entry.summary, entry.writes_control_codes, argc, argv};
 }
+
+// What a figure's main must agree with: its row in the catalogue, and that
+// row's record of asking for rows, checked where main calls run.
+inline constexpr std::optional<figure_program> own_row = row_of(FIGURES_PROGRAM);
+inline constexpr bool has_own_row = own_row.has_value();
+inline constexpr bool own_row_asks_rows = has_own_row && own_row->asks_rows;
+// The same, checked only where a main calls run (a dependent name).
+template <class>
+inline constexpr bool checked = true;
 
 }  // namespace detail
 
@@ -61,6 +61,12 @@ inline invocation invoked(int argc, char** argv)
 template <class Figure>
 int run(int argc, char** argv, format<> prompt, Figure figure)
 {
+    static_assert(detail::checked<Figure> && detail::has_own_row,
+                  "no row for this figure program (FIGURES_PROGRAM) in frame/catalogue.hpp: "
+                  "add {\"<program>\", \"<what it draws>\"} to detail::catalogue");
+    static_assert(detail::checked<Figure> && (!detail::has_own_row || detail::own_row_asks_rows),
+                  "this figure's main passes a prompt, but its row in frame/catalogue.hpp "
+                  "says it asks for no rows: remove the row's `false`, or the prompt");
     return detail::run(detail::invoked(argc, argv),
                        {prompt, &figure, [](void* self, detail::output const& where, int n) {
                             detail::draw_on(where, *static_cast<Figure*>(self), n);
@@ -71,6 +77,12 @@ int run(int argc, char** argv, format<> prompt, Figure figure)
 template <class Figure>
 int run(int argc, char** argv, Figure figure)
 {
+    static_assert(detail::checked<Figure> && detail::has_own_row,
+                  "no row for this figure program (FIGURES_PROGRAM) in frame/catalogue.hpp: "
+                  "add {\"<program>\", \"<what it draws>\", false} to detail::catalogue");
+    static_assert(detail::checked<Figure> && (!detail::has_own_row || !detail::own_row_asks_rows),
+                  "this figure's main passes no prompt, but its row in frame/catalogue.hpp "
+                  "says it asks for rows: add `false` to the row, or pass the prompt");
     return detail::run(detail::invoked(argc, argv),
                        {std::nullopt, &figure, [](void* self, detail::output const& where, int) {
                             detail::draw_on(where, *static_cast<Figure*>(self));

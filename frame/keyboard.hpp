@@ -1,25 +1,8 @@
-// The key wait, and the terminal modes around it.
-//
-// When standard input is a terminal, the program switches it between three
-// settings: the user's own (cooked: the typed answer is echoed and edited by
-// the terminal, where the frame does not do that itself: quiet_read), quiet
-// while the answer is read by the frame (typed_line.hpp) and while the
-// figure is drawn (keys are kept for the wait but not echoed into the
-// figure; Ctrl-C still interrupts), and raw for the key wait (one key, no
-// echo, Ctrl-C, Ctrl-Z and Ctrl-\ are ordinary keys).
-//
-// The user's settings come back on every way out: the normal end, and every
-// signal whose default action ends the program (the handler restores, then
-// the signal ends the program by its default action, core dump included).
-// A stop (SIGTSTP, SIGTTIN, SIGTTOU) restores them before the program stops;
-// every continue, whatever stopped the program (SIGSTOP too), sets the
-// program's mode again when the program is in the terminal's foreground.
-// In the background the program never touches the settings; its key wait
-// stops it, as any background reader, until it is brought to the foreground.
-// A signal ignored when the program started stays ignored.
-//
-// The modes and the ways out are the platform's (platform.hpp); the keys are
-// told apart by the decoder (key_decoder.hpp).
+// The key wait, and the terminal modes around it: the user's own settings
+// (or quiet while the frame reads and echoes the answer itself, typed_line.hpp),
+// quiet while the figure is drawn, raw for the key wait, and the user's
+// settings back on every way out (the platform's, platform.hpp;
+// docs/design.md, "The keyboard and the signals", has the rules and reasons).
 #pragma once
 
 #include "frame/input.hpp"

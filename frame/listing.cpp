@@ -1,5 +1,7 @@
-// The main of `figures`: the figure programs from the catalogue, one a line,
-// or with --draw=ROWS every figure, each drawn by its own program.
+// The figure programs from the catalogue, one a line, or with --draw=ROWS
+// every figure, each drawn by its own program.
+#include "frame/listing.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "frame/catalogue.hpp"
 #include "frame/command_line.hpp"
 #include "frame/figure_output.hpp"
+#include "frame/help.hpp"
 #include "frame/message.hpp"
 #include "frame/platform.hpp"
 #include "frame/program.hpp"
@@ -80,7 +83,7 @@ int draw_figures(int rows)
     set_write_error_stop([](int error_number) {
         flush_output_before_messages(nullptr, nullptr);
         text_buffer const stopped = platform::end_running_program();
-        complain(text_buffer("write error: ") + std::strerror(error_number));
+        complain(write_error_message(error_number));
         if (!stopped.empty() && drawing_path != nullptr) {
             complain(quoted(*drawing_path) + ": " + stopped);
         }

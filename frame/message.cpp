@@ -1,5 +1,6 @@
 #include "frame/message.hpp"
 
+#include <cstring>
 #include <utility>
 
 #include "frame/platform.hpp"
@@ -185,6 +186,21 @@ int usage_error(std::string_view what)
     text += " --help' for more information.\n";
     write_to_standard_error(text);
     return 2;
+}
+
+text_buffer write_error_message(int error_number)
+{
+    return text_buffer("write error: ") + std::strerror(error_number);
+}
+
+int write_out(std::string_view text)
+{
+    if (int const error =
+            platform::write_all(platform::standard_output, text.data(), text.size())) {
+        complain(write_error_message(error));
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace frame::detail

@@ -45,7 +45,7 @@ namespace frame::detail {
 
 // Names the program for its messages, once, before any message: `built` is
 // the name it was built under; `invoked` the one it was started under, as
-// platform::program_name() gives it (empty when there is none). Both must
+// platform::program_name_in gives it (empty when there is none). Both must
 // outlive the program's messages (argv's strings and literals do).
 void name_program(std::string_view built, std::string_view invoked);
 
@@ -72,6 +72,13 @@ void flush_output_before_messages(output_flush flush, void* context);
 // on a line of its own. A failed write is not reported: there is nowhere
 // left to report it, and the exit status still tells.
 void complain(std::string_view message, std::string_view line_end = "\n", bool on_new_line = false);
+
+// Writes text to standard output; 0, or 1 after saying why it failed.
+int write_out(std::string_view text);
+
+// The message of a failed write: "write error: " and the reason, for
+// complain.
+text_buffer write_error_message(int error_number);
 
 // A usage error: "<program>: <what>" and "Try '<program> --help' for more
 // information." on standard error. Returns 2, the status it ends with.

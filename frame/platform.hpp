@@ -1,8 +1,8 @@
 // What differs between systems, in one small interface below the consoles
 // and the frame. Everything above it (the consoles, the read, the key
 // decoder, the command line, the frame's steps) is the same source on every
-// system; frame/posix/ implements it for POSIX systems (Linux with glibc or
-// musl, macOS, the BSDs).
+// system; frame/<system>/ implements it for the system the build is for
+// (docs/design.md, "Adding a system").
 //
 // A descriptor here is the C library's number for an open file: 0, 1 and 2
 // are standard input, output and error. A system whose own handles are
@@ -37,11 +37,9 @@ inline constexpr int standard_error = 2;
 // again from the system's own command line. New strings live until the end.
 void take_arguments(int& argc, char**& argv);
 
-// Takes the name the program was started under from argv[0]: its last path
-// component, as it is (null or empty gives an empty name).
-void take_program_name(char const* argv0);
-// The name taken; empty before take_program_name.
-std::string_view program_name();
+// The name the program was started under, as the user types it, from
+// argv[0] (a part of it, which lives as long as argv[0]).
+std::string_view program_name_in(std::string_view argv0);
 
 // Descriptors
 
@@ -183,7 +181,15 @@ int read_typed_byte(int fd);
 // modes install it before they first set one, and a terminal console on
 // standard output needs it from the start, to hand over the line it holds
 // also when standard input is no terminal.
-void guard_ways_out();
+void install_ways_out();  // the system's part: called once, by guard_ways_out
+inline void guard_ways_out()
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        install_ways_out();
+    }
+}
 
 // Other programs (figures --draw)
 
@@ -201,7 +207,7 @@ using output_taker = void (*)(void* context, char const* data, std::size_t size)
 // to `take` as they come. Returns once the program has ended: empty when it
 // ended with status 0, else what went wrong ("cannot run: <reason>",
 // "exited with status <n>", "terminated by signal <n>"). `take` may end this
-// program (a failed write stops it: frame/output.hpp); its stop calls
+// program (a failed write stops it: frame/write_error.hpp); its stop calls
 // end_running_program first.
 detail::text_buffer run_collecting(char const* path, char* const* argv, output_taker take,
                                    void* context);

@@ -25,7 +25,7 @@ struct program {
 };
 
 // Steps 1 to 6 for the program, or what its command line asks for instead.
-int run(invocation const& given, program const& it);
+int run(invocation const& given, program const& the_program);
 
 // Runs the figure's loops on the console that fits where the output goes.
 // The stream console is made here, in the function that runs the loops, so
@@ -40,8 +40,5 @@ void draw_on(output const& where, Figure&& figure, N... n)
         figure(out, n...);
     }
 }
-
-// The main of `figures` (listing.cpp).
-int list_figures(invocation const& given);
 
 }  // namespace frame::detail

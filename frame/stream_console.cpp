@@ -52,6 +52,12 @@ char* put_in_parts(int fd, char* buffer, char* pos, std::int64_t count, Fill fil
     return pos;
 }
 
+char* put_spaces(int fd, char* buffer, char* pos, std::int64_t count)
+{
+    return put_in_parts(fd, buffer, pos, count,
+                        [](char* to, std::size_t part) { std::memset(to, ' ', part); });
+}
+
 }  // namespace
 
 char* put_long_text(int fd, char* buffer, char* pos, std::string_view text)
@@ -61,12 +67,6 @@ char* put_long_text(int fd, char* buffer, char* pos, std::string_view text)
                             std::memcpy(to, text.data(), part);
                             text.remove_prefix(part);
                         });
-}
-
-char* put_spaces(int fd, char* buffer, char* pos, std::int64_t count)
-{
-    return put_in_parts(fd, buffer, pos, count,
-                        [](char* to, std::size_t part) { std::memset(to, ' ', part); });
 }
 
 char* put_long_indent(int fd, char* buffer, char* pos, int width, unsigned char item)

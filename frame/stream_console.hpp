@@ -19,8 +19,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "frame/decimal.hpp"
 #include "frame/format.hpp"
-#include "frame/output.hpp"
+#include "frame/write_error.hpp"
 
 namespace frame {
 
@@ -50,14 +51,12 @@ namespace detail {
 // cursor and returns it, so the console's own address never escapes.
 char* spill(int fd, char* buffer, char const* pos);
 char* put_long_text(int fd, char* buffer, char* pos, std::string_view text);
-char* put_spaces(int fd, char* buffer, char* pos, std::int64_t count);
 char* put_long_indent(int fd, char* buffer, char* pos, int width, unsigned char item);
 
 }  // namespace detail
 
 class stream_console {
 public:
-    static constexpr std::size_t block_size = stream_state::block_size;
     static constexpr std::size_t write_size = stream_state::write_size;
 
     explicit stream_console(stream_state& state)

@@ -22,8 +22,6 @@ terminal_setup terminal_setup::of(int fd, glyph_table const& glyphs)
 // The terminal path: every character passes the column count, so that the
 // screen wraps at column 80 whatever the terminal's own width is.
 
-terminal_console::terminal_console(int fd) : terminal_console(fd, terminal_setup{}) {}
-
 terminal_console::terminal_console(int fd, terminal_setup const& setup) : fd_(fd), setup_(setup)
 {
     held_.fd = fd;
@@ -42,7 +40,7 @@ void terminal_console::clrscr()
 {
     flush();
     if (!setup_.clear.empty()) {
-        written(platform::write_all(fd_, setup_.clear.data(), setup_.clear.size()));
+        stop_if_failed(platform::write_all(fd_, setup_.clear.data(), setup_.clear.size()));
         column_ = 0;
     }
 }
@@ -66,7 +64,7 @@ void terminal_console::echo_typed(std::string_view bytes, int columns)
 
 void terminal_console::echo_line_end()
 {
-    next_line();
+    store_line_end();
     held_.end.store(used_, std::memory_order_release);
 }
 
@@ -103,9 +101,9 @@ void terminal_console::put_raw(std::string_view bytes)
     used_ += bytes.size();
 }
 
-void terminal_console::flush() { written(write_held()); }
+void terminal_console::flush() { stop_if_failed(write_held()); }
 
-void terminal_console::written(int error) const
+void terminal_console::stop_if_failed(int error) const
 {
     if (error != 0 && !setup_.copy_only) {
         write_failed(error);
@@ -168,7 +166,7 @@ void terminal_console::put_text(std::string_view text)
         for (std::size_t end = lines.find('\n'); end != std::string_view::npos;
              end = lines.find('\n')) {
             put_columns(lines.data(), end);
-            next_line();
+            store_line_end();
             lines.remove_prefix(end + 1);
         }
         flush();
@@ -225,7 +223,7 @@ void terminal_console::put_code(unsigned char code, int spaces_before)
 {
     put_spaces(spaces_before);
     if (code == '\n') {
-        newline();
+        figure_line_feed();
     } else if (code >= ' ' && code <= '~') {
         put_byte(static_cast<char>(code));
     } else {
@@ -248,11 +246,11 @@ void terminal_console::put_indent(int width, unsigned char item)
 void terminal_console::advance()
 {
     if (++column_ == screen_columns) {
-        next_line();
+        store_line_end();
     }
 }
 
-void terminal_console::next_line()
+void terminal_console::store_line_end()
 {
     room(2);
     if (!setup_.adds_cr) {
@@ -262,9 +260,9 @@ void terminal_console::next_line()
     column_ = 0;
 }
 
-void terminal_console::newline()
+void terminal_console::figure_line_feed()
 {
-    next_line();
+    store_line_end();
     flush();
 }
 
@@ -287,7 +285,7 @@ void terminal_console::put_run(std::size_t count, Store const& store)
         done += part;
         column_ += static_cast<int>(part);
         if (column_ == screen_columns) {
-            next_line();
+            store_line_end();
         }
     }
 }

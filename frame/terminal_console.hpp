@@ -1,35 +1,10 @@
-// The console when standard output is a terminal.
-//
-// It behaves like the 80-column text screen the figures were laid out for:
-// it counts the column itself and starts a new line as soon as a character
-// lands in column 80, so rows wrap at 80 whatever the terminal's width (a
-// terminal's own wrap is deferred after its last column, which would get both
-// a row of exactly 80 and a longer row wrong); it shows the character codes
-// that are not printable ASCII as the glyph the classic PC text screen shows
-// for them (code page 437, one column each; code 0 as a blank) and code 10
-// like "\n", so that no control byte or escape sequence a figure writes ever
-// reaches the terminal.
-//
-// How that text is put in bytes depends on the terminal at hand, which
-// terminal_setup::of finds once when the program starts: a line ends with LF
-// alone when the terminal's output processing adds the CR itself, CR LF
-// otherwise; the glyphs are encoded in the character set of the user's
-// locale (UTF-8, or another set where it has the glyph and "?" where it does
-// not); and the clear writes nothing on a terminal type that takes no escape
-// sequences.
-//
-// It holds text while it draws, and writes no more often than C stdio's
-// line buffering would: no text is held past a line feed of the figure's
-// ("\n" or code 10; those of one printf call go out in one write, after the
-// last of them), past a full buffer (4 KiB), past flush() (the frame calls
-// it before every wait for input), past the console's going away (the end
-// of the program), nor past a signal that ends or stops the program (the
-// handlers hand it over, through pending_text.hpp). The wrap at column 80
-// moves the cursor to the next screen line in the text it holds, but is no
-// reason to write: a row that wraps goes out at its line feed, or in pieces
-// of a full buffer when it is longer. Every write is a system call and a
-// wake-up of the terminal's reader, which costs more than the bytes
-// themselves; docs/design.md has the reasons.
+// The console when standard output is a terminal: the 80-column PC text
+// screen, wrapping at column 80 itself, codes that are not printable ASCII
+// shown as their code page 437 glyphs in the locale's character set, and
+// lines ended as the terminal wants (terminal_setup::of). It holds no text
+// past a line feed of the figure's, a full buffer, flush(), its own end or a
+// signal that ends or stops the program. docs/design.md ("The two consoles"
+// and the decisions) has the reasons.
 #pragma once
 
 #include <array>
@@ -37,11 +12,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frame/decimal.hpp"
 #include "frame/format.hpp"
 #include "frame/glyphs.hpp"
-#include "frame/output.hpp"
 #include "frame/pending_text.hpp"
 #include "frame/platform.hpp"
+#include "frame/write_error.hpp"
 
 namespace frame {
 
@@ -68,8 +44,8 @@ class terminal_console {
 public:
     static constexpr int screen_columns = 80;
 
-    // A terminal that takes escape sequences, needs CR LF and shows UTF-8.
-    explicit terminal_console(int fd);
+    // Writes to fd as `setup` says (its defaults: escape sequences, CR LF,
+    // UTF-8).
     terminal_console(int fd, terminal_setup const& setup);
     terminal_console(terminal_console const&) = delete;
     terminal_console& operator=(terminal_console const&) = delete;
@@ -133,9 +109,9 @@ private:
     void put_columns(char const* bytes, std::size_t size);
     void put_glyph(unsigned char code);
     // The cursor to the start of the next screen line: the line end stored.
-    void next_line();
+    void store_line_end();
     // A line feed of the figure's: the next line, and what is held written.
-    void newline();
+    void figure_line_feed();
     // One column on; at column 80 the next line.
     void advance();
     void put_spaces(std::int64_t count);
@@ -143,7 +119,7 @@ private:
     // Writes the text held; 0, or the error number of the failed write.
     int write_held();
     // After a write: stops the drawing when it failed (not on a copy).
-    void written(int error) const;
+    void stop_if_failed(int error) const;
 
     int fd_;
     terminal_setup setup_;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "frame/output.hpp"
+#include "frame/decimal.hpp"
 
 namespace frame::detail {
 

@@ -17,7 +17,7 @@ if(NOT VALGRIND AND NOT FIGURES_SANITIZE)
                  "are left out")
 endif()
 if(VALGRIND AND NOT FIGURES_SANITIZE)
-  foreach(program IN LISTS FIGURES_PROGRAMS)
+  foreach(program IN LISTS FIGURES_EVERY_PROGRAM)
     add_test(
       NAME ReliabilityValgrind.${program}
       COMMAND

@@ -86,7 +86,7 @@ std::string page(frame::figure_program const& p)
         "through a pipe, its exit status and the environment it uses are described\n"
         "in\n"
         ".BR figures (6),\n"
-        "the manual page of all 28 text figures.\n"
+        "the manual page of all the text figures.\n"
         ".SH SEE ALSO\n"
         ".BR figures (6)\n";
     return text;

@@ -1,11 +1,10 @@
 # Sourced by the lanes that run the glibc build's test program on programs
-# built another way (FIGURES_BIN_DIR): the tests that run them through pipes.
-#
-# PIPE-SIDE FILTER, TYPED BY HAND until the pipe-side tests carry a CTest
-# label: a new pipe-side suite must be added here.
-pipe_side_filter='FigureTable.*:Table/*:Figures.*:FiguresDraw.*:HelpSample.*:CommandLine.*:Decorated*:LetterFigures.*:MirroredFigures.*:TriangleFigures.*:Triangle/TriangleLargest.*:Reliability/ReliabilityRows.*:ReliabilityFaults.*:ReliabilityRead.*'
+# built another way (FIGURES_BIN_DIR): the tests that run them through pipes,
+# which carry the CTest label `pipe` (tests/CMakeLists.txt), so that a new
+# pipe-side test runs here without anyone listing it.
 
-# The test program of the test preset's build, built if this lane runs alone.
+# The test preset's build of the tests, configured and built if this lane
+# runs alone.
 glibc_test_program() {
     if [[ ! -x build-test/tests/figure_tests ]]; then
         cmake --preset test
@@ -15,6 +14,6 @@ glibc_test_program() {
 
 # Runs the pipe-side tests on the programs in the directory given.
 run_pipe_side_tests() {
-    FIGURES_BIN_DIR=$(cd "$1" && pwd) build-test/tests/figure_tests --gtest_brief=1 \
-        --gtest_filter="$pipe_side_filter"
+    FIGURES_BIN_DIR=$(cd "$1" && pwd) ctest --test-dir build-test --label-regex '^pipe$' \
+        --parallel 2 --output-on-failure --timeout 300
 }

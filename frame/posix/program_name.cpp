@@ -5,26 +5,14 @@
 
 namespace frame::platform {
 
-namespace {
-
-std::string_view taken;
-
-}  // namespace
-
 void take_arguments(int& /*argc*/, char**& /*argv*/) {}
 
-void take_program_name(char const* argv0)
+std::string_view program_name_in(std::string_view argv0)
 {
-    if (argv0 == nullptr) {
-        taken = {};
-        return;
+    if (std::size_t const slash = argv0.rfind('/'); slash != std::string_view::npos) {
+        argv0.remove_prefix(slash + 1);
     }
-    taken = argv0;
-    if (std::size_t const slash = taken.rfind('/'); slash != std::string_view::npos) {
-        taken.remove_prefix(slash + 1);
-    }
+    return argv0;
 }
-
-std::string_view program_name() { return taken; }
 
 }  // namespace frame::platform

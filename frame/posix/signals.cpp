@@ -15,8 +15,8 @@ namespace frame::platform {
 
 namespace {
 
+using posix::keyboard_terminal;
 using posix::put_back_settings;
-using posix::state;
 using posix::take_up_mode;
 
 // What a signal does to a program that has set a terminal mode.
@@ -190,7 +190,7 @@ extern "C" void on_continuing_signal(int /*signal_number*/, siginfo_t* /*info*/,
 {
     int const saved_errno = errno;
     take_up_mode();
-    state.continued = 1;
+    keyboard_terminal.continued = 1;
     errno = saved_errno;
 }
 
@@ -219,22 +219,18 @@ void install(int signal_number, signal_role role)
     // the frame's read of the answer (typed_line.hpp) shows the prompt again
     // after a stop and continue.
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    action.sa_mask = state.handled;
+    action.sa_mask = keyboard_terminal.handled;
     ::sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
 
-void guard_ways_out()
+void install_ways_out()
 {
-    static bool installed = false;
-    if (installed) {
-        return;
-    }
-    installed = true;
-    sigemptyset(&state.handled);
-    for_each_handled_signal(
-        [](int signal_number, signal_role) { sigaddset(&state.handled, signal_number); });
+    sigemptyset(&keyboard_terminal.handled);
+    for_each_handled_signal([](int signal_number, signal_role) {
+        sigaddset(&keyboard_terminal.handled, signal_number);
+    });
     for_each_handled_signal(install);
 }
 

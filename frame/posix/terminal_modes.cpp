@@ -3,8 +3,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <string_view>
 
 #include "frame/key_decoder.hpp"
 #include "frame/platform.hpp"
@@ -12,7 +10,7 @@
 
 namespace frame::platform::posix {
 
-terminal_state state;
+terminal_state keyboard_terminal;
 
 namespace {
 
@@ -20,7 +18,7 @@ namespace {
 // is not its controlling terminal, where no job control applies.
 bool in_foreground()
 {
-    pid_t const group = ::tcgetpgrp(state.fd);
+    pid_t const group = ::tcgetpgrp(keyboard_terminal.fd);
     return group < 0 || group == ::getpgrp();
 }
 
@@ -28,9 +26,9 @@ bool in_foreground()
 
 void put_back_settings()
 {
-    if (state.applied != 0) {
-        ::tcsetattr(state.fd, TCSANOW, &state.saved);
-        state.applied = 0;
+    if (keyboard_terminal.applied != 0) {
+        ::tcsetattr(keyboard_terminal.fd, TCSANOW, &keyboard_terminal.saved);
+        keyboard_terminal.applied = 0;
     }
 }
 
@@ -40,9 +38,9 @@ void put_back_settings()
 // then.
 void take_up_mode()
 {
-    if (state.has_mode != 0 && in_foreground()) {
-        ::tcsetattr(state.fd, TCSANOW, &state.mode);
-        state.applied = 1;
+    if (keyboard_terminal.has_mode != 0 && in_foreground()) {
+        ::tcsetattr(keyboard_terminal.fd, TCSANOW, &keyboard_terminal.mode);
+        keyboard_terminal.applied = 1;
     }
 }
 
@@ -52,13 +50,13 @@ namespace frame::platform {
 
 namespace {
 
-using posix::state;
+using posix::keyboard_terminal;
 using posix::take_up_mode;
 
 // The handled signals are held back while the mode and its flags change.
 class mode_change {
 public:
-    mode_change() { ::sigprocmask(SIG_BLOCK, &state.handled, &before_); }
+    mode_change() { ::sigprocmask(SIG_BLOCK, &keyboard_terminal.handled, &before_); }
     mode_change(mode_change const&) = delete;
     mode_change& operator=(mode_change const&) = delete;
     ~mode_change() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -71,8 +69,8 @@ void set_mode(termios const& mode)
 {
     guard_ways_out();
     mode_change const holding;
-    state.mode = mode;
-    state.has_mode = 1;
+    keyboard_terminal.mode = mode;
+    keyboard_terminal.has_mode = 1;
     take_up_mode();
 }
 
@@ -111,23 +109,24 @@ bool save_terminal(int fd)
     if (::isatty(fd) != 1) {
         return false;
     }
-    state.fd = fd;
-    return ::tcgetattr(fd, &state.saved) == 0;
+    keyboard_terminal.fd = fd;
+    return ::tcgetattr(fd, &keyboard_terminal.saved) == 0;
 }
 
 void set_key_mode(key_mode mode)
 {
-    set_mode(mode == key_mode::raw ? raw_mode(state.saved) : quiet_mode(state.saved));
+    set_mode(mode == key_mode::raw ? raw_mode(keyboard_terminal.saved)
+                                   : quiet_mode(keyboard_terminal.saved));
 }
 
 void restore_terminal()
 {
     mode_change const holding;
-    state.has_mode = 0;
+    keyboard_terminal.has_mode = 0;
     posix::put_back_settings();
 }
 
-void drop_typed_ahead() { ::tcflush(state.fd, TCIFLUSH); }
+void drop_typed_ahead() { ::tcflush(keyboard_terminal.fd, TCIFLUSH); }
 
 int read_terminal_key(int fd) { return read_key(fd); }
 
@@ -136,7 +135,7 @@ bool frame_edits_typed_line() { return true; }
 line_keys typed_line_keys()
 {
     auto const key = [](int index) {
-        cc_t const value = state.saved.c_cc[index];
+        cc_t const value = keyboard_terminal.saved.c_cc[index];
         return value == _POSIX_VDISABLE ? static_cast<unsigned char>(0)
                                         : static_cast<unsigned char>(value);
     };
@@ -148,8 +147,8 @@ line_keys typed_line_keys()
 int read_typed_byte(int fd)
 {
     for (;;) {
-        if (state.continued != 0) {
-            state.continued = 0;
+        if (keyboard_terminal.continued != 0) {
+            keyboard_terminal.continued = 0;
             return typed_continued;
         }
         unsigned char byte = 0;
@@ -163,32 +162,6 @@ int read_typed_byte(int fd)
             return -1;
         }
     }
-}
-
-namespace {
-
-// Terminal types known to take no escape sequences.
-bool takes_escape_sequences(char const* term)
-{
-    if (term == nullptr) {
-        return false;
-    }
-    std::string_view const name(term);
-    return !name.empty() && name != "dumb" && name != "cons25" && name != "emacs";
-}
-
-}  // namespace
-
-// Escape sequences unless TERM is unset, empty or a type known not to take
-// them (dumb, cons25, emacs); LF alone when the terminal has OPOST and ONLCR
-// set. Nothing is changed.
-terminal_output prepare_terminal_output(int fd)
-{
-    termios settings{};
-    bool const adds_cr = ::tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) != 0 &&
-                         (settings.c_oflag & ONLCR) != 0;
-    return {takes_escape_sequences(std::getenv("TERM")) ? escape_clear : std::string_view(),
-            adds_cr};
 }
 
 }  // namespace frame::platform

@@ -24,7 +24,7 @@ struct terminal_state {
     sigset_t handled{};                   // every handled signal
 };
 
-extern terminal_state state;
+extern terminal_state keyboard_terminal;
 
 // The user's settings back, if a mode of the program's is in force.
 // Async-signal-safe.

@@ -9,8 +9,6 @@ namespace frame::platform {
 
 namespace {
 
-std::string_view taken;
-
 bool ends_with_exe(std::string_view name)
 {
     constexpr std::string_view suffix = ".exe";
@@ -31,13 +29,9 @@ bool ends_with_exe(std::string_view name)
 
 }  // namespace
 
-void take_program_name(char const* argv0)
+std::string_view program_name_in(std::string_view argv0)
 {
-    if (argv0 == nullptr) {
-        taken = {};
-        return;
-    }
-    std::string_view name(argv0);
+    std::string_view name = argv0;
     std::size_t const separator = name.find_last_of("/\\");
     if (separator != std::string_view::npos) {
         name.remove_prefix(separator + 1);
@@ -45,9 +39,7 @@ void take_program_name(char const* argv0)
     if (ends_with_exe(name)) {
         name.remove_suffix(4);
     }
-    taken = name;
+    return name;
 }
-
-std::string_view program_name() { return taken; }
 
 }  // namespace frame::platform

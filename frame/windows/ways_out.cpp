@@ -52,13 +52,8 @@ BOOL WINAPI on_console_control(DWORD event)
 
 }  // namespace
 
-void guard_ways_out()
+void install_ways_out()
 {
-    static bool installed = false;
-    if (installed) {
-        return;
-    }
-    installed = true;
     drawing_thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, ::GetCurrentThreadId());
     ::SetConsoleCtrlHandler(on_console_control, TRUE);
 }

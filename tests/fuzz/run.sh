@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$root" -I"$root/tests" \
     "$here/row_count_fuzz.cpp" "$root/frame/input.cpp" "$root/frame/posix/descriptors.cpp" \
-    "$root/frame/output.cpp" "$root/tests/support/system.cpp" -o "$work/row_count_fuzz"
+    "$root/frame/decimal.cpp" "$root/frame/write_error.cpp" "$root/tests/support/system.cpp" -o "$work/row_count_fuzz"
 
 mkdir "$work/corpus" "$work/found"
 cp "$here"/corpus/* "$work/corpus/"

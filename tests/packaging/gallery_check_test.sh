@@ -28,7 +28,10 @@ fi
 bash "$gallery" "$bin_dir" "$work/README.md" >/dev/null || fail "writing the gallery failed"
 bash "$gallery" --check "$bin_dir" "$work/README.md" >/dev/null ||
     fail "the check fails right after the gallery was written"
-[[ $(grep -c '^```$' "$work/README.md") -ge 56 ]] || fail "fewer than 28 figures were written"
+# Two fence lines per figure, one figure per program that `figures` lists.
+listed=$("$bin_dir/figures" | wc -l)
+[[ $listed -gt 0 && $(grep -c '^```$' "$work/README.md") -ge $((2 * listed)) ]] ||
+    fail "fewer figures were written than figures lists"
 diff <(outside "$readme") <(outside "$work/README.md") >&2 ||
     fail "writing the gallery changed the README outside it"
 

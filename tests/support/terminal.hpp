@@ -31,6 +31,15 @@ struct launch {
                                  // pane's own: "/bin/sh"
 };
 
+// A program started as the frame's terminal tests start it: with `stty -g`
+// around it (launch::settings), and the rest of `how` as given.
+inline launch framed(std::string const& program, launch how = {})
+{
+    how.program = program;
+    how.settings = true;
+    return how;
+}
+
 // A word for the shell: the text in single quotes.
 std::string shell_word(std::string const& word);
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "figure_table.hpp"
+#include "figures/figure_table.hpp"
 #include "frame/glyphs.hpp"
 #include "support/process.hpp"
 #include "support/scratch_dir.hpp"

@@ -12,10 +12,7 @@ endif()
 add_executable(console_session ${CMAKE_CURRENT_SOURCE_DIR}/wine/console_session.cpp)
 target_link_options(console_session PRIVATE -static)
 
-set(figure_programs ${FIGURES_PROGRAMS})
-list(REMOVE_ITEM figure_programs figures)
-list(JOIN figure_programs " " figure_programs)
-list(JOIN FIGURES_PROGRAMS " " program_names)
+list(JOIN FIGURES_DRAWING_PROGRAMS " " drawing_programs)
 # The emulator's words, separated by '|' on the way to the host build.
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "|" emulator)
 
@@ -32,13 +29,13 @@ ExternalProject_Add(
              -DFIGURES_TESTED_BIN_DIR=${FIGURES_BIN_DIR}
              -DFIGURES_EMULATOR=${emulator}
              -DFIGURES_CONSOLE_SESSION=$<TARGET_FILE:console_session>
-             -DFIGURES_PROGRAMS=${program_names}
-             -DFIGURE_PROGRAMS=${figure_programs}
+             -DFIGURES_LISTING_PROGRAM=${FIGURES_LISTING_PROGRAM}
+             -DFIGURES_DRAWING_PROGRAMS=${drawing_programs}
              -DFIGURES_PACKAGE=${CPACK_PACKAGE_NAME}
              -DFIGURES_VERSION=${PROJECT_VERSION}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
-  DEPENDS ${FIGURES_PROGRAMS} console_session)
+  DEPENDS ${FIGURES_EVERY_PROGRAM} console_session)
 
 # The wine prefix, made (or brought up to date) before the first test, with
 # a wine server that stays while the tests run (start_wine.sh).
@@ -52,7 +49,7 @@ set_tests_properties(WinePrefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 30
 # The ZIP (packaging/windows.cmake), made twice, and a program from it.
 add_test(NAME PackagingWindowsZip
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows_zip_test.sh ${CMAKE_BINARY_DIR}
-                 ${PROJECT_VERSION} ${CMAKE_CROSSCOMPILING_EMULATOR} ${FIGURES_PROGRAMS})
+                 ${PROJECT_VERSION} ${CMAKE_CROSSCOMPILING_EMULATOR} ${FIGURES_EVERY_PROGRAM})
 set_tests_properties(
   PackagingWindowsZip
   PROPERTIES LABELS packaging FIXTURES_REQUIRED wine_prefix ENVIRONMENT

@@ -1,0 +1,272 @@
+// What shows a figure before it is run: each program's --help, which holds
+// the program's own screen for the answer 3, and `figures --draw=ROWS`,
+// which has every program draw its figure, each under its name. Both are
+// compared with what the programs themselves draw for a row count.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "figures/figure_table.hpp"
+#include "figures/figures_draw.hpp"
+#include "support/process.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/programs.hpp"
+#include "support/terminal.hpp"
+
+namespace {
+
+using figure_table::asks_rows;
+using figures_draw::drawn_by;
+using figures_draw::every_figure;
+using figures_draw::listed_programs;
+using figures_draw::run_with;
+using testing_support::listing_program;
+using testing_support::program_path;
+using testing_support::run_options;
+using testing_support::run_result;
+using testing_support::scratch_dir;
+using arguments = std::vector<std::string>;
+
+// Bytes as lines of text the way the 80-column screen lays them out: a line
+// break after a character in column 80, and the last line ended.
+std::string as_screen_lines(std::string const& bytes)
+{
+    std::string lines;
+    int column = 0;
+    for (char const c : bytes) {
+        lines += c;
+        column = c == '\n' ? 0 : column + 1;
+        if (column == 80) {
+            lines += '\n';
+            column = 0;
+        }
+    }
+    return column == 0 ? lines : lines + "\n";
+}
+
+TEST(HelpSample, IsTheProgramsOwnScreenForTheAnswerThree)
+{
+    // One row per program the build makes: the screen after the answer 3 (the
+    // prompt, the answer, then what the program draws for 3 rows), its fixed
+    // figure, or for the list no figure at all; right under the summary.
+    for (std::string const& program : testing_support::every_program()) {
+        auto const help = run_with(program, {"--help"});
+        ASSERT_EQ(help.exit_code, 0) << program;
+        EXPECT_EQ(help.err, "") << program;
+        std::size_t const summary_end = help.out.find(".\n", help.out.find('\n', 0) + 1);
+        ASSERT_NE(summary_end, std::string::npos) << help.out;
+        std::string const after_summary = help.out.substr(summary_end + 2);
+        if (program == listing_program) {
+            EXPECT_TRUE(after_summary.starts_with("\nRun a program by its name")) << help.out;
+            continue;
+        }
+        std::string const sample =
+            asks_rows(program) ? "\nIts prompt, answered with 3, and its figure:\n\n" +
+                                     as_screen_lines(figure_table::prompt_of(program) + "3\n" +
+                                                     drawn_by(program, 3))
+                               : "\nIts figure:\n\n" + as_screen_lines(drawn_by(program, 3));
+        EXPECT_TRUE(after_summary.starts_with(sample + "\n"))
+            << program << ": expected under the summary\n"
+            << sample << "\ngot\n"
+            << after_summary;
+        // The help goes to terminals too: printable ASCII and line feeds only,
+        // in lines of at most 80 columns.
+        EXPECT_TRUE(std::all_of(help.out.begin(), help.out.end(), [](char c) {
+            return c == '\n' || (c >= ' ' && c <= '~');
+        })) << program;
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80U) << program << ": [" << line << "]";
+        }
+    }
+}
+
+TEST(FiguresDraw, EveryFigureAsItsProgramDrawsIt)
+{
+    struct draw_case {
+        arguments args;
+        int rows;
+    };
+    std::vector<draw_case> const cases = {
+        {{"--draw=3"}, 3}, {{"--draw", "3"}, 3},   {{"--dr=1"}, 1},
+        {{"--draw=0"}, 0}, {{"--draw", "-2"}, -2},
+    };
+    for (auto const& c : cases) {
+        std::string const where = c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : "");
+        auto const result = run_with("figures", c.args, "9\n");
+        EXPECT_EQ(result.exit_code, 0) << where << ": " << result.err;
+        EXPECT_EQ(result.err, "") << where;
+        EXPECT_EQ(result.out, every_figure(c.rows)) << where;
+    }
+    EXPECT_EQ(run_with("figures", {"--draw=5", "--draw=2"}).out, every_figure(2))
+        << "the last --draw counts";
+}
+
+TEST(FiguresDraw, UsageErrors)
+{
+    struct usage_case {
+        arguments args;
+        std::string what;
+    };
+    std::vector<usage_case> const cases = {
+        {{"--draw"}, "option '--draw' requires an argument"},
+        {{"--draw="}, "invalid row count: ''"},
+        {{"--draw=x"}, "invalid row count: 'x'"},
+        {{"--draw", "--help"}, "invalid row count: '--help'"},
+        {{"--draw=32768"}, "row count out of range (-32768 to 32767): '32768'"},
+        {{"--draw=3", "4"}, "extra operand '4'"},
+        {{"--draw=4", "--", "--draw=1"}, "extra operand '--draw=1'"},
+    };
+    for (auto const& c : cases) {
+        auto const result = run_with("figures", c.args);
+        EXPECT_EQ(result.exit_code, 2) << c.args.back();
+        EXPECT_EQ(result.out, "") << c.args.back();
+        EXPECT_EQ(result.err,
+                  "figures: " + c.what + "\nTry 'figures --help' for more information.\n")
+            << c.args.back();
+    }
+    // Only the list takes --draw.
+    auto const figure = run_with("number_rhombus", {"--draw=3"});
+    EXPECT_EQ(figure.exit_code, 2);
+    EXPECT_EQ(figure.err,
+              "number_rhombus: unrecognized option '--draw=3'\n"
+              "Try 'number_rhombus --help' for more information.\n");
+}
+
+TEST(FiguresDraw, ReadsNothing)
+{
+    // What figures leaves of its standard input, cat reads: all of it.
+    std::string const input = "4\nkept\n";
+    auto const result = run_with(
+        "/bin/sh", {"-c", R"("$0" --draw=1 >/dev/null 2>&1; cat)", program_path("figures")}, input);
+    EXPECT_EQ(result.out, input);
+}
+
+TEST(FiguresDraw, RunsTheProgramsBesideItsOwnFile)
+{
+    // A copy of figures with two programs beside it: one that draws, one
+    // that fails; the others are missing. Each is reported and the rest
+    // drawn, and the status says that some failed.
+    scratch_dir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::filesystem::copy_file(program_path("figures"), dir.path() + "/figures");
+    dir.script("number_rhombus", R"(printf 'drawn for %s\n' "$1")");
+    dir.script("number_hourglass", "echo half; exit 3");
+    auto const result = run_with(dir.path() + "/figures", {"--draw=7"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(
+        result.out.starts_with("number_rhombus\ndrawn for 7\n\n"
+                               "number_hourglass\nhalf\n\n"
+                               "number_funnel\n\n"
+                               "number_pyramid\n\n"))
+        << result.out;
+    EXPECT_TRUE(result.out.ends_with("\n\nstarred_wedge\n")) << result.out;
+    std::string const dir_quoted = "'" + dir.path() + "/";
+    std::string expected_errors =
+        "figures: " + dir_quoted + "number_hourglass': exited with status 3\n";
+    for (std::string const& program : listed_programs()) {
+        if (program != "number_rhombus" && program != "number_hourglass") {
+            expected_errors += "figures: " + dir_quoted;
+            expected_errors += program;
+            expected_errors += "': cannot run: No such file or directory\n";
+        }
+    }
+    EXPECT_EQ(result.err, expected_errors);
+
+    // The build's figures, with a program of that name earlier on PATH and
+    // started under another name: it still runs the build's own programs.
+    auto const built =
+        run_with("/bin/bash", {"-c", R"(PATH="$1:$PATH" exec -a number_rhombus "$0" --draw=2)",
+                               program_path("figures"), dir.path()});
+    EXPECT_EQ(built.exit_code, 0) << built.err;
+    EXPECT_EQ(built.out, every_figure(2));
+}
+
+TEST(FiguresDraw, MessagesFollowTheFiguresBeforeThemOnOneFile)
+{
+    // Standard output and standard error on one pipe (2>&1): each message
+    // comes after the figures drawn before it, not before the first block
+    // of standard output.
+    scratch_dir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::filesystem::copy_file(program_path("figures"), dir.path() + "/figures");
+    dir.script("number_rhombus", R"(printf 'drawn for %s\n' "$1")");
+    dir.script("number_hourglass", "echo half; exit 3");
+    auto const result =
+        run_with("/bin/sh", {"-c", R"(exec "$0" --draw=7 2>&1)", dir.path() + "/figures"});
+    EXPECT_EQ(result.exit_code, 1);
+    std::string const dir_quoted = "'" + dir.path() + "/";
+    EXPECT_TRUE(result.out.starts_with(
+        "number_rhombus\ndrawn for 7\n\nnumber_hourglass\nhalf\nfigures: " + dir_quoted +
+        "number_hourglass': exited with status 3\n\nnumber_funnel\nfigures: " + dir_quoted +
+        "number_funnel': cannot run: No such file or directory\n\nnumber_pyramid\n"))
+        << result.out;
+
+    // A figure program's own message: after its prompt.
+    auto const asked =
+        run_with("/bin/sh", {"-c", R"(exec "$0" 2>&1)", program_path("number_rhombus")}, "none\n");
+    EXPECT_EQ(asked.exit_code, 1);
+    EXPECT_TRUE(asked.out.ends_with("number_rhombus: no row count was entered\n")) << asked.out;
+    EXPECT_FALSE(asked.out.starts_with("number_rhombus:")) << asked.out;
+}
+
+TEST(FiguresDraw, StopsAProgramThatOutlivesItsOutput)
+{
+    // Its own output closed (head has gone), figures stops the program
+    // drawing when it does not end by itself: it ignores SIGPIPE and writes
+    // on, or ignores SIGTERM too. figures ignores SIGPIPE as well, so that
+    // it sees the failed write.
+    struct stop_case {
+        std::string ignored;
+        std::string stopped_with;
+    };
+    std::vector<stop_case> const cases = {{"PIPE", "SIGTERM"}, {"PIPE TERM", "SIGKILL"}};
+    for (auto const& c : cases) {
+        scratch_dir dir;
+        ASSERT_FALSE(dir.path().empty());
+        std::filesystem::copy_file(program_path("figures"), dir.path() + "/figures");
+        dir.script("number_rhombus",
+                   "trap '' " + c.ignored + "\nwhile :; do echo drawn 2>/dev/null; done");
+        run_options options;
+        options.arguments = {
+            "-c", R"(trap '' PIPE; "$0" --draw=1 | head -c 20 >/dev/null; exit "${PIPESTATUS[0]}")",
+            dir.path() + "/figures"};
+        // Well within this: two graces of 2 s.
+        options.timeout_seconds = 30;
+        auto const result = testing_support::run_program("/bin/bash", options);
+        EXPECT_EQ(result.exit_code, 1) << c.ignored;
+        EXPECT_EQ(result.err, "figures: write error: Broken pipe\nfigures: '" + dir.path() +
+                                  "/number_rhombus': stopped with " + c.stopped_with + "\n")
+            << c.ignored;
+    }
+}
+
+TEST(FiguresDrawTerminal, DrawsOnTheScreenWithoutClearingOrWaiting)
+{
+    // On a terminal (tall enough for every figure of one row): the line
+    // written before stays, every figure shows as the piped output laid out
+    // on the 80-column screen, and the shell goes on with no key pressed.
+    std::vector<std::string> const environment = {"LC_ALL=C.UTF-8", "TERM=xterm-256color"};
+    testing_support::terminal term(
+        testing_support::launch{.program = "figures",
+                                .arguments = {"--draw=1"},
+                                .environment = environment,
+                                .first = "echo before",
+                                .then = R"sh(echo "status $(cat {dir}/status)")sh"},
+        80, 120);
+    std::vector<std::string> expected = {"before"};
+    for (std::string const& line : testing_support::lines_on_screen(every_figure(1, true))) {
+        expected.push_back(line);
+    }
+    expected.back() = "status 0";  // the cursor's line, where the shell goes on
+    expected.resize(120);
+    EXPECT_TRUE(term.wait_for([&](std::vector<std::string> const& s) { return s == expected; }))
+        << term.screen_text();
+}
+
+}  // namespace

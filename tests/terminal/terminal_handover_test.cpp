@@ -1,0 +1,346 @@
+// When the terminal console hands its text to the terminal: it holds what it
+// draws, but no text waits past the figure's line feed or a full buffer (the
+// wrap at column 80 is no reason to write), the prompt is written before the
+// read, the last line before the key wait, and the text held when a signal
+// ends or stops the program. First on the bytes and the writes a console
+// makes, then on a real 80x25 terminal (tmux).
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "figures/figure_table.hpp"
+#include "frame/console.hpp"
+#include "frame/pending_text.hpp"
+#include "support/memory_file.hpp"
+#include "support/process.hpp"
+#include "support/terminal.hpp"
+#include "support/terminal_names.hpp"
+#include "support/write_log.hpp"
+
+namespace {
+
+using frame::terminal_console;
+using testing_support::memory_file;
+using namespace testing_support::terminal_names;
+using testing_support::run_program;
+
+TEST(ConsoleHandOver, ALineFeedWritesWhatIsHeldAndTheWrapDoesNot)
+{
+    // After each call: what the file holds. A line feed ("\n" or code 10)
+    // writes everything held; the wrap after column 80 moves on to the next
+    // screen line in the held text, and what follows waits for the next line
+    // feed or flush().
+    struct step {
+        std::function<void(terminal_console&)> call;
+        std::string written;
+    };
+    std::vector<step> const steps = {
+        {[](terminal_console& o) { o.printf("Rows :- "); }, ""},
+        {[](terminal_console& o) { o.flush(); }, "Rows :- "},
+        {[](terminal_console& o) { o.printf("%3d", 7); }, ""},
+        {[](terminal_console& o) { o.printf("%c", 1); }, ""},
+        {[](terminal_console& o) { o.printf("\n"); }, "  7\xE2\x98\xBA\r\n"},
+        {[](terminal_console& o) { o.printf("%*s", 79, " "); }, ""},
+        {[](terminal_console& o) { o.printf("%d", 12); }, ""},
+        {[](terminal_console& o) { o.printf("%c", 10); }, std::string(79, ' ') + "1\r\n2\r\n"},
+        {[](terminal_console& o) { o.printf("%*c", 81, 'y'); }, ""},
+        {[](terminal_console& o) { o.printf("%c", 'z'); }, ""},
+        {[](terminal_console& o) { o.flush(); }, std::string(80, ' ') + "\r\nyz"},
+        {[](terminal_console& o) { o.flush(); }, ""},
+    };
+    memory_file file;
+    terminal_console out(file.fd());
+    std::string expected;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i].call(out);
+        expected += steps[i].written;
+        EXPECT_EQ(file.text(), expected) << "after step " << i;
+    }
+}
+
+TEST(ConsoleHandOver, WritesComeAtLineFeedsAndFullBuffersOnly)
+{
+    // Write by write: rows that wrap go out at their line feeds, one write
+    // each, however many screen lines they fill; a row longer than the
+    // buffer (4 KiB) goes out in pieces of as many whole screen lines of
+    // 82 bytes as fill it (49), the rest at the line feed; the line feeds of
+    // one printf call go out together.
+    struct write_case {
+        char const* name;
+        std::function<void(terminal_console&)> draw;
+        std::vector<std::size_t> sizes;
+    };
+    constexpr std::size_t line = 82;  // a full screen line and its CR LF
+    auto const rows_of = [](int rows, int columns) {
+        return [=](terminal_console& o) {
+            for (int i = 0; i < rows; ++i) {
+                o.printf("%*c", columns, 'x');
+                o.printf("\n");
+            }
+        };
+    };
+    std::vector<write_case> const cases = {
+        {"three rows of 200 columns", rows_of(3, 200), {82 + 82 + 42, 206, 206}},
+        {"a row of 80 columns: the wrap, then an empty line", rows_of(1, 80), {82 + 2}},
+        {"a row of 10000 columns", rows_of(1, 10000), {49 * line, 49 * line, 27 * line + 2}},
+        {"rows of 79 columns", rows_of(4, 79), {81, 81, 81, 81}},
+        {"line feeds in one call: one write after the last, the rest waits",
+         [](terminal_console& o) {
+             o.printf("%3d", 1);
+             o.printf("\n\nab");
+         },
+         {3 + 2 + 2, 2}},
+        {"no line feed: the wrapped row at the end",
+         [](terminal_console& o) { o.printf("%*c", 100, 'x'); },
+         {82 + 20}},
+    };
+    for (auto const& c : cases) {
+        testing_support::write_log log;
+        std::string expected;
+        {
+            memory_file file;
+            terminal_console text(file.fd());
+            c.draw(text);
+            text.flush();
+            expected = file.text();
+        }
+        {
+            terminal_console out(log.fd());
+            c.draw(out);
+        }
+        std::vector<std::string> const& writes = log.close();
+        std::vector<std::size_t> sizes;
+        std::string joined;
+        for (auto const& w : writes) {
+            sizes.push_back(w.size());
+            joined += w;
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.name;
+        EXPECT_EQ(joined, expected) << c.name;
+    }
+}
+
+TEST(ConsoleHandOver, TheConsoleHandsOverWhatIsLeftWhenItGoesAway)
+{
+    memory_file file;
+    {
+        terminal_console out(file.fd());
+        out.printf("%3d", 1);
+        out.printf("%3d", 2);
+        EXPECT_EQ(file.text(), "");
+    }
+    EXPECT_EQ(file.text(), "  1  2");
+    // A console that is gone is no longer watched: nothing is written twice.
+    frame::detail::hand_over_pending_text();
+    EXPECT_EQ(file.text(), "  1  2");
+}
+
+TEST(ConsoleHandOver, ASignalHandlerHandsOverTheHeldTextOnce)
+{
+    // What the handlers of the ending and stopping signals do first. After a
+    // stop the program goes on: what the handler wrote is not written again.
+    memory_file file;
+    terminal_console out(file.fd());
+    out.printf("%d ", 40);
+    out.printf("%3c", 'A');
+    frame::detail::hand_over_pending_text();
+    EXPECT_EQ(file.text(), "40   A");
+    frame::detail::hand_over_pending_text();
+    EXPECT_EQ(file.text(), "40   A");
+    out.printf("%3c", 'B');
+    out.printf("\n");
+    EXPECT_EQ(file.text(), "40   A  B\r\n");
+    // The latest console is the one watched.
+    memory_file other_file;
+    terminal_console other(other_file.fd());
+    other.printf("%d", 5);
+    out.printf("%d", 6);
+    frame::detail::hand_over_pending_text();
+    EXPECT_EQ(other_file.text(), "5");
+    EXPECT_EQ(file.text(), "40   A  B\r\n");
+}
+
+// On a real terminal.
+
+// Runs a program in the pane between two snapshots of the terminal's
+// settings; its exit status lands in {dir}/status.
+bool reading_standard_input(int pid) { return testing_support::in_read(pid, 0); }
+
+TEST(TerminalHandOver, ThePromptIsOnTheScreenWhileTheReadWaits)
+{
+    // The prompts end in the middle of a line: only the hand-over before the
+    // read puts them on the screen.
+    for (std::string const program : {"number_rhombus", "number_funnel", "wrapped_ramp"}) {
+        std::string const shown = figure_table::prompt_on_screen(program);
+        terminal term(framed(program));
+        int const pid = term.program_pid(program_path(program));
+        ASSERT_NE(pid, 0) << program;
+        ASSERT_TRUE(wait_until([&] { return reading_standard_input(pid); })) << program;
+        EXPECT_TRUE(term.wait_for([&](lines const& s) { return !s.empty() && s[0] == shown; }))
+            << program << "\n"
+            << term.screen_text();
+        EXPECT_TRUE(reading_standard_input(pid)) << program;  // still waiting
+        term.type("1");
+        term.press("Enter");
+        ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << program;
+        term.press("x");
+        EXPECT_EQ(trimmed(term.wait_for_file("status")), "0") << program;
+    }
+}
+
+// The bottom lines of the 80x25 screen after the figure's text.
+lines bottom_lines(std::string const& text, std::size_t count)
+{
+    lines const all = testing_support::lines_on_screen(text);
+    return {all.end() - static_cast<std::ptrdiff_t>(count), all.end()};
+}
+
+TEST(TerminalHandOver, TheLastLineOfTheFigureIsOnTheScreenWhileTheKeyWaitWaits)
+{
+    // wrapped_ramp's last row ends in the middle of a line, with no line
+    // break after it; number_rhombus ends with one. Both fill the screen, so
+    // its last lines are the figure's.
+    struct figure_case {
+        char const* program;
+        int rows;
+    };
+    for (auto const& c : {figure_case{"wrapped_ramp", 700}, figure_case{"number_rhombus", 60}}) {
+        std::string const rows = std::to_string(c.rows);
+        std::string const prompt = figure_table::prompt_of(c.program);
+        std::string const piped = run_program(c.program, rows + "\n").out;
+        ASSERT_EQ(piped.rfind(prompt, 0), 0U) << c.program;
+        lines const expected = bottom_lines(piped.substr(prompt.size()), 3);
+        ASSERT_FALSE(expected[1].empty()) << c.program;
+
+        terminal term(framed(c.program));
+        int const pid = term.program_pid(program_path(c.program));
+        ASSERT_NE(pid, 0) << c.program;
+        ASSERT_TRUE(wait_until([&] { return reading_standard_input(pid); })) << c.program;
+        term.type(rows);
+        term.press("Enter");
+        ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); }, std::chrono::seconds(60)))
+            << c.program;
+        EXPECT_TRUE(term.wait_for([&](lines const& s) {
+            return s.size() == 25 && lines(s.end() - 3, s.end()) == expected;
+        })) << c.program
+            << "\n"
+            << term.screen_text();
+        EXPECT_TRUE(term.in_key_wait(pid)) << c.program;  // still waiting
+        term.press("x");
+        EXPECT_EQ(trimmed(term.wait_for_file("status")), "0") << c.program;
+    }
+}
+
+TEST(TerminalHandOver, CtrlCAndSigtermEndALongDrawingAtOnceWithTheSettingsRestored)
+{
+    // 32767 rows of the rhombus take minutes on a terminal. The program runs
+    // as a foreground job of its own, so that Ctrl-C reaches it alone. With
+    // the terminal's output stopped (Ctrl-S) the program is blocked in a
+    // write; SIGTERM must still end it at once, not wait for the terminal.
+    struct signal_case {
+        char const* name;
+        int number;  // sent with kill(); 0: Ctrl-C typed on the terminal
+        bool output_stopped;
+        char const* status;
+    };
+    for (auto const& c :
+         {signal_case{"Ctrl-C", 0, false, "130"}, signal_case{"SIGTERM", SIGTERM, false, "143"},
+          signal_case{"SIGTERM, output stopped", SIGTERM, true, "143"}}) {
+        terminal term(framed("number_rhombus", {.foreground = true}));
+        int const pid = term.program_pid(program_path("number_rhombus"));
+        ASSERT_NE(pid, 0) << c.name;
+        ASSERT_TRUE(wait_until([&] { return reading_standard_input(pid); })) << c.name;
+        term.type("32767");
+        term.press("Enter");
+        // Drawing: the rows have scrolled the prompt away.
+        std::string const prompt = figure_table::prompt_on_screen("number_rhombus");
+        ASSERT_TRUE(term.wait_for([&](lines const& s) {
+            return s.size() == 25 && s[0].rfind(prompt, 0) != 0;
+        })) << c.name;
+        ASSERT_EQ(read_file(term.dir() + "/status"), "") << c.name;
+        if (c.output_stopped) {
+            term.press("C-s");
+            ASSERT_TRUE(wait_until([&] { return testing_support::in_write(pid, 1); }))
+                << "the program never blocked in its write";
+        }
+        if (c.number == 0) {
+            term.press("C-c");
+        } else {
+            ::kill(pid, c.number);
+        }
+        EXPECT_EQ(trimmed(term.wait_for_file("status", std::chrono::seconds(5))), c.status)
+            << c.name;
+        term.wait_for_file("end");
+        EXPECT_EQ(read_file(term.dir() + "/before"), read_file(term.dir() + "/after")) << c.name;
+        if (c.output_stopped) {
+            term.press("C-q");
+        }
+    }
+}
+
+TEST(TerminalHandOver, SigtermDuringAWriteLetsEveryByteOfItArrive)
+{
+    // A terminal that is read only when the test says: the program fills it
+    // and blocks in the write of its next piece, then SIGTERM. Everything it
+    // wrote arrives, the whole piece in flight too (the kernel takes none
+    // or part of it when the signal comes), and the signal still ends it.
+    // Output processing off, so that the bytes read are the bytes written.
+    if (!testing_support::sees_into_processes()) {
+        GTEST_SKIP() << "needs to see the write the program is blocked in";
+    }
+    for (int round = 0; round < 3; ++round) {
+        int master = -1;
+        int const pid = testing_support::fork_on_terminal(master, 25, 80);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            termios settings{};
+            ::tcgetattr(STDOUT_FILENO, &settings);
+            settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            ::tcsetattr(STDOUT_FILENO, TCSANOW, &settings);
+            std::string const path = program_path("wrapped_ramp");
+            ::execl(path.c_str(), path.c_str(), "4000", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        long long received = 0;
+        char buffer[4096];
+        auto const read_some = [&](int timeout_ms) {
+            pollfd ready{master, POLLIN, 0};
+            if (::poll(&ready, 1, timeout_ms) <= 0) {
+                return false;
+            }
+            ssize_t const got = ::read(master, buffer, sizeof buffer);
+            if (got > 0) {
+                received += got;
+            }
+            return got > 0;
+        };
+        // Some of the drawing read (a different amount each round), then
+        // none until the program waits in a write.
+        while (received < 20000 + round * 7000 && read_some(10000)) {
+        }
+        long long in_flight = -1;
+        ASSERT_TRUE(wait_until([&] {
+            in_flight = testing_support::write_size(pid, STDOUT_FILENO);
+            return in_flight > 0;
+        })) << "the program never blocked in a write";
+        long long const written_before = testing_support::bytes_written(pid);
+        ::kill(pid, SIGTERM);
+        while (read_some(2000)) {
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ::close(master);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_EQ(received, written_before + in_flight) << "round " << round;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The answer on a real terminal (an 80x25 tmux pane), which the frame reads
+// with the terminal's echo off and echoes and edits itself: an answer typed
+// ahead shows after the prompt as one typed at the prompt does, the editing
+// keys work on both, and after a stop at the prompt and `fg` the prompt is
+// shown again with what was typed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "figures/figure_table.hpp"
+#include "figures/mirrored_model.hpp"
+#include "support/process.hpp"
+#include "support/terminal.hpp"
+
+namespace {
+
+using figure_table::prompt_of;
+using figure_table::prompt_on_screen;
+using mirrored_model::mirrored_row;
+using testing_support::program_path;
+using testing_support::terminal;
+using testing_support::wait_until;
+using lines = std::vector<std::string>;
+
+constexpr char const* program = "number_rhombus";
+
+std::vector<std::string> const environment = {"LC_ALL=C.UTF-8", "TERM=xterm-256color"};
+
+// Keys as the user presses them: text typed literally, or a named key.
+struct key {
+    std::string text;
+    bool named = false;
+};
+
+void press_all(terminal& term, std::vector<key> const& keys)
+{
+    for (auto const& k : keys) {
+        if (k.named) {
+            term.press(k.text);
+        } else {
+            term.type(k.text);
+        }
+    }
+}
+
+// How many bytes wait in the input queue of the terminal device `tty`.
+int queued_input(std::string const& tty)
+{
+    int const fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    int queued = -1;
+    if (fd >= 0) {
+        ::ioctl(fd, FIONREAD, &queued);
+        ::close(fd);
+    }
+    return queued;
+}
+
+// The screen once the program has drawn for the keys and waits for its
+// key. `ahead`: the keys are typed before the program starts, while the
+// terminal neither echoes nor edits them (as while a shell's line editor
+// reads the command before them), and wait in the terminal's queue; else
+// they are typed once the prompt shows.
+lines screen_for(std::vector<key> const& keys, std::size_t queued_bytes, bool ahead)
+{
+    terminal term(testing_support::launch{
+        .program = program,
+        .environment = environment,
+        .first = "stty -echo -icanon; echo > {dir}/ready; "
+                 "until [ -e {dir}/go ]; do sleep 0.05; done; stty echo icanon"});
+    term.wait_for_file("ready");
+    if (ahead) {
+        press_all(term, keys);
+        EXPECT_TRUE(wait_until([&] {
+            return queued_input(term.pane_tty()) >= static_cast<int>(queued_bytes);
+        })) << "the keys never reached the terminal";
+    }
+    std::ofstream(term.dir() + "/go") << "\n";
+    std::string const prompt = prompt_on_screen(program);
+    EXPECT_TRUE(
+        term.wait_for([&](lines const& s) { return !s.empty() && s[0].starts_with(prompt); }));
+    if (!ahead) {
+        press_all(term, keys);
+    }
+    int const pid = term.program_pid(program_path(program));
+    EXPECT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << "never reached the key wait\n"
+                                                                   << term.screen_text();
+    lines screen = term.screen();
+    term.press("x");
+    term.wait_for_file("status");
+    return screen;
+}
+
+TEST(TypedAnswer, TypedAheadOrAtThePromptTheScreenIsTheSame)
+{
+    // The screen of "4" typed at the prompt is the model's; every way of
+    // typing an answer of 4, edited or not, early or late, shows it.
+    lines model = {prompt_of(program) + "4"};
+    for (int const m : {1, 2, 3, 4, 3, 2, 1}) {
+        model.push_back(mirrored_row(m));
+    }
+    model.resize(25);
+    struct typing_case {
+        char const* name;
+        std::vector<key> keys;
+        std::size_t bytes;  // what the keys put in the terminal's queue
+    };
+    std::vector<typing_case> const cases = {
+        {"plain", {{"4"}, {"Enter", true}}, 2},
+        {"Backspace", {{"75"}, {"BSpace", true}, {"BSpace", true}, {"4"}, {"Enter", true}}, 6},
+        {"Ctrl-U", {{"x 9"}, {"C-u", true}, {"4"}, {"Enter", true}}, 6},
+        {"Ctrl-W", {{"4 12"}, {"C-w", true}, {"Enter", true}}, 6},
+        {"Backspace over a character of two bytes",
+         {{"\u00e97"}, {"BSpace", true}, {"BSpace", true}, {"4"}, {"Enter", true}},
+         7},
+    };
+    for (auto const& c : cases) {
+        for (bool const ahead : {true, false}) {
+            EXPECT_EQ(screen_for(c.keys, c.bytes, ahead), model)
+                << c.name << (ahead ? ", typed ahead" : ", typed at the prompt");
+        }
+    }
+}
+
+// An interactive /bin/sh with job control, in its scratch directory.
+testing_support::launch job_control_shell()
+{
+    std::vector<std::string> shell_environment = environment;
+    shell_environment.emplace_back("PS1=$ ");
+    return {.program = "/bin/sh",
+            .arguments = {"-i"},
+            .environment = shell_environment,
+            .first = "cd {dir} && unset ENV"};
+}
+
+// The line the cursor is on: the last that shows anything.
+std::string last_line(lines const& screen)
+{
+    for (auto line = screen.rbegin(); line != screen.rend(); ++line) {
+        if (!line->empty()) {
+            return *line;
+        }
+    }
+    return {};
+}
+
+TEST(TypedAnswer, AfterAStopAtThePromptAndFgThePromptShowsAgainWithTheAnswerSoFar)
+{
+    terminal term(job_control_shell());
+    ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "$"; }));
+    term.type(program_path(program));
+    term.press("Enter");
+    std::string const prompt = prompt_of(program);
+    ASSERT_TRUE(term.wait_for(
+        [&](lines const& s) { return !s.empty() && s[0] == prompt_on_screen(program); }));
+    int const pid = term.program_pid(program_path(program));
+    ASSERT_NE(pid, 0);
+    term.type("3");
+    ASSERT_TRUE(term.wait_for([&](lines const& s) { return s[0] == prompt + "3"; }));
+    term.press("C-z");
+    ASSERT_TRUE(wait_until([&] { return testing_support::process_state(pid) == 'T'; }));
+    ASSERT_TRUE(term.wait_for([](lines const& s) { return last_line(s) == "$"; }))
+        << term.screen_text();
+    term.type("fg");
+    term.press("Enter");
+    // The prompt again, on the cursor's line below the shell's, and the 3.
+    EXPECT_TRUE(term.wait_for([&](lines const& s) { return last_line(s) == prompt + "3"; }))
+        << term.screen_text();
+    // The line goes on being edited: 3 becomes 4.
+    term.press("BSpace");
+    term.type("4");
+    term.press("Enter");
+    ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << term.screen_text();
+    lines const screen = term.screen();
+    auto const answered = std::find(screen.begin(), screen.end(), prompt + "4");
+    ASSERT_NE(answered, screen.end()) << term.screen_text();
+    ASSERT_LT(answered + 4, screen.end());
+    EXPECT_EQ(answered[1], mirrored_row(1));
+    EXPECT_EQ(answered[4], mirrored_row(4));
+    term.press("x");
+    EXPECT_TRUE(wait_until([&] {
+        char const state = testing_support::process_state(pid);
+        return state == '\0' || state == 'Z';
+    }));
+}
+
+}  // namespace
