@@ -142,12 +142,9 @@ testing_support::launch job_control_shell()
 // The line the cursor is on: the last that shows anything.
 std::string last_line(lines const& screen)
 {
-    for (auto line = screen.rbegin(); line != screen.rend(); ++line) {
-        if (!line->empty()) {
-            return *line;
-        }
-    }
-    return {};
+    auto const last = std::find_if(screen.rbegin(), screen.rend(),
+                                   [](std::string const& s) { return !s.empty(); });
+    return last == screen.rend() ? std::string() : *last;
 }
 
 TEST(TypedAnswer, AfterAStopAtThePromptAndFgThePromptShowsAgainWithTheAnswerSoFar)
