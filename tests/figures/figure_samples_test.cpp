@@ -26,7 +26,6 @@ using figures_draw::listed_programs;
 using figures_draw::run_with;
 using testing_support::listing_program;
 using testing_support::program_path;
-using testing_support::run_options;
 using arguments = std::vector<std::string>;
 
 // Bytes as lines of text the way the 80-column screen lays them out: a line
