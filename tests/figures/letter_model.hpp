@@ -97,8 +97,8 @@ inline figure_text::count steps_row_bytes(int /*n*/, int i)
 
 inline figure_text::count countdown_row_bytes(int /*n*/, int i)
 {
-    return figure_text::indent_width(40 - 3 * figure_text::count{i}) +
-           3 * figure_text::count{i} + 1;
+    return figure_text::indent_width(40 - 3 * figure_text::count{i}) + 3 * figure_text::count{i} +
+           1;
 }
 
 // A whole figure's bytes: its rows' bytes summed, none for n <= 0.
