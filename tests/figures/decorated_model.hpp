@@ -10,7 +10,7 @@
 
 namespace decorated_model {
 
-using figure_table::count;
+using figure_text::count;
 
 // What the binary figures write before their rows, whatever the row count.
 inline std::string const heading = "SECOND METHOD :- ";

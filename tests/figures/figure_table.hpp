@@ -31,6 +31,8 @@
 
 namespace figure_table {
 
+using figure_text::count;
+
 struct figure {
     std::string_view program;
     std::optional<std::string_view> prompt;  // none: the program asks nothing

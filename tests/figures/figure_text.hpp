@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace figure_table {
+namespace figure_text {
 
 using count = std::int64_t;
 
@@ -64,4 +64,4 @@ inline count cells(count first, count last, count width, values which = values::
     return total;
 }
 
-}  // namespace figure_table
+}  // namespace figure_text

@@ -42,8 +42,8 @@ inline std::vector<std::string> listed_programs()
 // so does its key wait).
 inline std::string drawn_by(std::string const& program, int rows)
 {
-    auto const result =
-        figure_table::asks_rows(program) ? run_with(program, {std::to_string(rows)}) : run_with(program, {});
+    auto const result = figure_table::asks_rows(program) ? run_with(program, {std::to_string(rows)})
+                                                         : run_with(program, {});
     EXPECT_EQ(result.exit_code, 0) << program << " " << rows << ": " << result.err;
     return result.out;
 }

@@ -17,7 +17,7 @@
 namespace letter_model {
 
 // max(1, |width|) spaces.
-inline std::string indent(int width) { return figure_table::indent(width); }
+inline std::string indent(int width) { return figure_text::indent(width); }
 
 // A three-column cell: two spaces and the letter.
 inline std::string cell3(unsigned char code) { return std::string("  ") + static_cast<char>(code); }
@@ -80,31 +80,31 @@ inline std::string countdown_row(int /*n*/, int i)
 
 // The bytes of the same rows, line ends included, without building them:
 // every cell is one character or three columns.
-inline figure_table::count arch_row_bytes(int n, int i)
+inline figure_text::count arch_row_bytes(int n, int i)
 {
-    return 6 * figure_table::count{i} + (i == n ? 0 : 6 * figure_table::count{n - i}) + 1;
+    return 6 * figure_text::count{i} + (i == n ? 0 : 6 * figure_text::count{n - i}) + 1;
 }
 
-inline figure_table::count funnel_row_bytes(int /*n*/, int i)
+inline figure_text::count funnel_row_bytes(int /*n*/, int i)
 {
-    return figure_table::indent_width(35) + 3 * figure_table::count{i} + 2;
+    return figure_text::indent_width(35) + 3 * figure_text::count{i} + 2;
 }
 
-inline figure_table::count steps_row_bytes(int /*n*/, int i)
+inline figure_text::count steps_row_bytes(int /*n*/, int i)
 {
-    return figure_table::indent_width(40) + i + 1;
+    return figure_text::indent_width(40) + i + 1;
 }
 
-inline figure_table::count countdown_row_bytes(int /*n*/, int i)
+inline figure_text::count countdown_row_bytes(int /*n*/, int i)
 {
-    return figure_table::indent_width(40 - 3 * figure_table::count{i}) +
-           3 * figure_table::count{i} + 1;
+    return figure_text::indent_width(40 - 3 * figure_text::count{i}) + 3 * figure_text::count{i} +
+           1;
 }
 
 // A whole figure's bytes: its rows' bytes summed, none for n <= 0.
-inline std::uint64_t rows_bytes(figure_table::count (*row_bytes)(int, int), int n)
+inline std::uint64_t rows_bytes(figure_text::count (*row_bytes)(int, int), int n)
 {
-    figure_table::count total = 0;
+    figure_text::count total = 0;
     for (int i = 1; i <= n; ++i) {
         total += row_bytes(n, i);
     }

@@ -1,5 +1,5 @@
 // The mirrored rows, built from their definition for the tests: the row of
-// half-width m is an indent of width 40 - 3m (figure_table::indent), then
+// half-width m is an indent of width 40 - 3m (figure_text::indent), then
 // 2m - 1 cells for the values m, ..., 2, 1, 2, ..., m, each three columns
 // wide (wider values widen it). The four number figures show every value;
 // the hollow rhombus blanks all but the edges and the centre, the star
@@ -16,7 +16,7 @@
 
 namespace mirrored_model {
 
-using figure_table::count;
+using figure_text::count;
 
 // How the cell of value v shows in the row of half-width m (centre: the
 // middle cell, value 1).
@@ -24,23 +24,23 @@ using cell_text = std::string (*)(int m, int v, bool centre);
 
 inline std::string number_cell(int /*m*/, int v, bool /*centre*/)
 {
-    return figure_table::field(v, 3);
+    return figure_text::field(v, 3);
 }
 
 inline std::string hollow_cell(int m, int v, bool centre)
 {
-    return v == m || centre ? figure_table::field(v, 3) : "   ";
+    return v == m || centre ? figure_text::field(v, 3) : "   ";
 }
 
 inline std::string star_cell(int /*m*/, int v, bool /*centre*/)
 {
-    return v % 2 == 1 ? figure_table::field(v, 3) : "  *";
+    return v % 2 == 1 ? figure_text::field(v, 3) : "  *";
 }
 
 // The row of half-width m, without its line break.
 inline std::string mirrored_row(int m, cell_text cell)
 {
-    std::string row = figure_table::indent(40 - 3 * count{m});
+    std::string row = figure_text::indent(40 - 3 * count{m});
     for (int k = 1; k <= 2 * m - 1; ++k) {
         int const v = k <= m ? m - k + 1 : k - m + 1;
         row += cell(m, v, k == m);
@@ -53,7 +53,7 @@ inline std::string mirrored_row(int m) { return mirrored_row(m, number_cell); }
 // The bytes of the cells of the row of half-width m: every value as a number.
 inline count number_cells(count m)
 {
-    return figure_table::cells(1, m, 3) + figure_table::cells(2, m, 3);
+    return figure_text::cells(1, m, 3) + figure_text::cells(2, m, 3);
 }
 
 // Only the edge values (m) and the centre 1 as numbers, the rest blank cells
@@ -61,15 +61,15 @@ inline count number_cells(count m)
 inline count hollow_cells(count m)
 {
     return m == 1 ? 3
-                  : 2 * std::max<count>(3, figure_table::decimal_length(m)) + 3 + 3 * (2 * m - 4);
+                  : 2 * std::max<count>(3, figure_text::decimal_length(m)) + 3 + 3 * (2 * m - 4);
 }
 
 // Odd values as numbers, even ones as two spaces and an asterisk: m / 2 even
 // values on each side of the centre.
 inline count star_cells(count m)
 {
-    using figure_table::values;
-    return figure_table::cells(1, m, 3, values::odd) + figure_table::cells(2, m, 3, values::odd) +
+    using figure_text::values;
+    return figure_text::cells(1, m, 3, values::odd) + figure_text::cells(2, m, 3, values::odd) +
            3 * (m / 2) * 2;
 }
 
@@ -77,7 +77,7 @@ inline count star_cells(count m)
 // its line break.
 inline count mirrored_row_bytes(count m, count cell_bytes)
 {
-    return figure_table::indent_width(40 - 3 * m) + cell_bytes + 1;
+    return figure_text::indent_width(40 - 3 * m) + cell_bytes + 1;
 }
 
 // The orders of the half-widths, top to bottom.

@@ -18,7 +18,7 @@ namespace number_triangles_model {
 using count = long long;
 
 // Each figure is its shape: row i (numbered as the figure numbers it) is an
-// optional indent of width w (figure_table::indent), some single spaces,
+// optional indent of width w (figure_text::indent), some single spaces,
 // `cells` values from `first` stepping by `step`, each right-aligned in a
 // field of the cell width (widened, never cut), and the row's end.
 
@@ -86,18 +86,18 @@ inline figure const& figure_of(std::string_view program)
 // The i of the r-th row from the top.
 inline count row_number(figure const& f, count n, count r) { return f.counts_up ? r : n - r + 1; }
 
-inline count indent_spaces(count width) { return figure_table::indent_width(width); }
+inline count indent_spaces(count width) { return figure_text::indent_width(width); }
 
 inline std::string render_row(figure const& f, count n, count r)
 {
     row_shape const shape = f.row(n, row_number(f, n, r));
     std::string row;
     if (shape.indented) {
-        row += figure_table::indent(shape.indent);
+        row += figure_text::indent(shape.indent);
     }
     row.append(static_cast<std::size_t>(shape.spaces), ' ');
     for (count c = 0; c < shape.cells; ++c) {
-        row += figure_table::field(shape.first + c * shape.step, f.cell_width);
+        row += figure_text::field(shape.first + c * shape.step, f.cell_width);
     }
     return row + f.row_end;
 }
@@ -116,7 +116,7 @@ inline std::string render_rows(figure const& f, count n)
 // `width`.
 inline count cells_columns(count lo, count hi, int width)
 {
-    return figure_table::cells(lo, hi, width);
+    return figure_text::cells(lo, hi, width);
 }
 
 inline count row_size(figure const& f, count n, count r)

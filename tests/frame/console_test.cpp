@@ -37,7 +37,7 @@ std::string stream(std::function<void(stream_console&)> const& draw)
 std::string screen(std::function<void(terminal_console&)> const& draw)
 {
     memory_file file;
-    auto out = std::make_unique<terminal_console>(file.fd());
+    auto out = std::make_unique<terminal_console>(file.fd(), frame::terminal_setup{});
     draw(*out);
     out->flush();
     return file.text();

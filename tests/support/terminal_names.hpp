@@ -10,6 +10,7 @@
 
 namespace testing_support::terminal_names {
 
+using testing_support::framed;
 using testing_support::program_path;
 using testing_support::read_file;
 using testing_support::terminal;

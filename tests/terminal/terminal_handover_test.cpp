@@ -57,7 +57,7 @@ TEST(ConsoleHandOver, ALineFeedWritesWhatIsHeldAndTheWrapDoesNot)
         {[](terminal_console& o) { o.flush(); }, ""},
     };
     memory_file file;
-    terminal_console out(file.fd());
+    terminal_console out(file.fd(), {});
     std::string expected;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         steps[i].call(out);
@@ -107,13 +107,13 @@ TEST(ConsoleHandOver, WritesComeAtLineFeedsAndFullBuffersOnly)
         std::string expected;
         {
             memory_file file;
-            terminal_console text(file.fd());
+            terminal_console text(file.fd(), {});
             c.draw(text);
             text.flush();
             expected = file.text();
         }
         {
-            terminal_console out(log.fd());
+            terminal_console out(log.fd(), {});
             c.draw(out);
         }
         std::vector<std::string> const& writes = log.close();
@@ -132,7 +132,7 @@ TEST(ConsoleHandOver, TheConsoleHandsOverWhatIsLeftWhenItGoesAway)
 {
     memory_file file;
     {
-        terminal_console out(file.fd());
+        terminal_console out(file.fd(), {});
         out.printf("%3d", 1);
         out.printf("%3d", 2);
         EXPECT_EQ(file.text(), "");
@@ -148,7 +148,7 @@ TEST(ConsoleHandOver, ASignalHandlerHandsOverTheHeldTextOnce)
     // What the handlers of the ending and stopping signals do first. After a
     // stop the program goes on: what the handler wrote is not written again.
     memory_file file;
-    terminal_console out(file.fd());
+    terminal_console out(file.fd(), {});
     out.printf("%d ", 40);
     out.printf("%3c", 'A');
     frame::detail::hand_over_pending_text();
@@ -160,7 +160,7 @@ TEST(ConsoleHandOver, ASignalHandlerHandsOverTheHeldTextOnce)
     EXPECT_EQ(file.text(), "40   A  B\r\n");
     // The latest console is the one watched.
     memory_file other_file;
-    terminal_console other(other_file.fd());
+    terminal_console other(other_file.fd(), {});
     other.printf("%d", 5);
     out.printf("%d", 6);
     frame::detail::hand_over_pending_text();
