@@ -20,9 +20,9 @@
 #include "figures/figure_table.hpp"
 #include "frame/catalogue.hpp"
 #include "support/process.hpp"
+#include "support/programs.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/terminal.hpp"
-#include "support/programs.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "figures/figure_table.hpp"
 #include "figures/figures_draw.hpp"
 #include "support/process.hpp"
-#include "support/scratch_dir.hpp"
 #include "support/programs.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/terminal.hpp"
 
 namespace {
