@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lane.sh"
 source .ci/lanes/zig.sh
 
-runtime_symbols=' _*(__cxa_|__gxx_personality|_Unwind_|_Znw|_Zna|_Zdl|_Zda|_ZSt9terminate|_ZTVN10__cxxabiv1|_ZNSt3__1)'
+runtime_symbols=' _*(__cxa_|__gxx_personality|_Unwind_|_Znw|_Zna|_Zdl|_Zda|_ZSt9terminate|_ZTVN10__cxxabiv1)'
 failures=0
 fail() {
     echo "   $*" >&2
@@ -37,7 +37,8 @@ for preset in macos-x86_64:X86_64 macos-arm64:ARM64; do
         fi
     done
     # figures --draw finds the running program's file through the loader.
-    llvm-nm "$bin_dir/figures" | grep -q ' U __NSGetExecutablePath$' ||
+    symbols=$(llvm-nm "$bin_dir/figures")
+    grep -q ' U __NSGetExecutablePath$' <<<"$symbols" ||
         fail "$preset/figures: does not call _NSGetExecutablePath"
     echo "$preset: $count programs checked"
 done

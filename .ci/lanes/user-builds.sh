@@ -45,7 +45,8 @@ same_figures() {
     for program in number_rhombus:50 letter_steps:40; do
         rows=${program#*:}
         program=${program%:*}
-        if ! cmp -s <("$root/$name/bin/$program" "$rows") <("$root/default/bin/$program" "$rows"); then
+        # Run in the row's directory: a profiled program writes gmon.out where it runs.
+        if ! cmp -s <(cd "$root/$name" && "bin/$program" "$rows") <("$root/default/bin/$program" "$rows"); then
             echo "   DIFFERENT: $program $rows" >&2
             failures=$((failures + 1))
         fi
