@@ -28,7 +28,6 @@ using figures_draw::run_with;
 using testing_support::listing_program;
 using testing_support::program_path;
 using testing_support::run_options;
-using testing_support::run_result;
 using testing_support::scratch_dir;
 using arguments = std::vector<std::string>;
 
