@@ -5,6 +5,12 @@
 # sockets in a directory of its own and removes it, also when it fails.
 # Otherwise the command's own status.
 #
+# Where it can (as root, with unshare), the command runs with a /tmp of its
+# own: an empty file system in a mount namespace of its own, which only it
+# and its children see, and TMPDIR unset, so that nothing another process
+# of the machine puts in /tmp meanwhile is taken for the tests'. Elsewhere
+# the temporary directory is compared before and after.
+#
 #   tools/check-tmp.sh COMMAND [ARGUMENT...]
 set -uo pipefail
 
@@ -12,6 +18,12 @@ tmp=${TMPDIR:-/tmp}
 entries() {
     find "$tmp" -mindepth 1 -maxdepth 2 -user "$(id -u)" 2>/dev/null | LC_ALL=C sort
 }
+
+if [[ -z ${FIGURES_CHECK_TMP_PRIVATE:-} ]] && ((EUID == 0)) &&
+    unshare --mount --propagation private true 2>/dev/null; then
+    exec env -u TMPDIR FIGURES_CHECK_TMP_PRIVATE=1 unshare --mount --propagation private \
+        bash -c 'mount -t tmpfs -o mode=1777 check-tmp /tmp && exec bash "$0" "$@"' "$0" "$@"
+fi
 
 before=$(entries)
 "$@"
