@@ -32,6 +32,9 @@ if(FIGURES_LINKER_WRITES_MAP)
   set(probe_dir ${CMAKE_BINARY_DIR}/CMakeFiles/figures-no-runtime)
   set(probe_map ${probe_dir}/probe.map)
   file(REMOVE ${probe_map})
+  # Linked in the build's configuration; the configuration a toolchain file
+  # chose for the other checks (zig.cmake: Release) is put back after.
+  set(figures_try_configuration "${CMAKE_TRY_COMPILE_CONFIGURATION}")
   set(CMAKE_TRY_COMPILE_CONFIGURATION ${CMAKE_BUILD_TYPE})
   try_compile(
     probe_linked ${probe_dir}/build
@@ -53,7 +56,11 @@ if(FIGURES_LINKER_WRITES_MAP)
   elseif(NOT probe_linked)
     message(STATUS "The programs' link failed in a trial; the build will show why")
   endif()
-  unset(CMAKE_TRY_COMPILE_CONFIGURATION)
+  if(figures_try_configuration)
+    set(CMAKE_TRY_COMPILE_CONFIGURATION ${figures_try_configuration})
+  else()
+    unset(CMAKE_TRY_COMPILE_CONFIGURATION)
+  endif()
+  unset(figures_try_configuration)
 endif()
-unset(CMAKE_TRY_COMPILE_CONFIGURATION)
 unset(CMAKE_REQUIRED_QUIET)
