@@ -1,5 +1,6 @@
-// A directory of a test's own under /tmp, removed with everything in it
-// when the object goes, also when the test fails on the way.
+// A directory of a test's own in the temporary directory (TMPDIR, else /tmp),
+// removed with everything in it when the object goes, also when the test
+// fails on the way.
 #pragma once
 
 #include <cstdlib>  // mkdtemp (POSIX)
@@ -14,8 +15,10 @@ class scratch_dir {
 public:
     scratch_dir()
     {
-        char pattern[] = "/tmp/figures-test-XXXXXX";
-        path_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
+        std::error_code failed;
+        std::string pattern =
+            (std::filesystem::temp_directory_path(failed) / "figures-test-XXXXXX").string();
+        path_ = !failed && ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
     }
     scratch_dir(scratch_dir const&) = delete;
     scratch_dir& operator=(scratch_dir const&) = delete;

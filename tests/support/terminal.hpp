@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/system.hpp"
@@ -38,6 +39,17 @@ inline launch framed(std::string const& program, launch how = {})
     how.program = program;
     how.settings = true;
     return how;
+}
+
+// An interactive /bin/sh with job control, in the terminal's scratch
+// directory, with `environment` and a prompt of "$ ".
+inline launch job_control_shell(std::vector<std::string> environment)
+{
+    environment.emplace_back("PS1=$ ");
+    return {.program = "/bin/sh",
+            .arguments = {"-i"},
+            .environment = std::move(environment),
+            .first = "cd {dir} && unset ENV"};
 }
 
 // A word for the shell: the text in single quotes.

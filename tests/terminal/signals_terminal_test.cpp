@@ -212,17 +212,6 @@ TEST(SignalsTerminal, StoppedAndContinuedFromOutsideTheWaitIsRawAgain)
     end_with_key(term, "k");
 }
 
-// An interactive /bin/sh with job control, in its scratch directory.
-testing_support::launch job_control_shell()
-{
-    std::vector<std::string> shell_environment = environment;
-    shell_environment.emplace_back("PS1=$ ");
-    return {.program = "/bin/sh",
-            .arguments = {"-i"},
-            .environment = shell_environment,
-            .first = "cd {dir} && unset ENV"};
-}
-
 // Once the shell's prompt shows: the user's settings as `stty -g` gives them,
 // then the program started from the shell with the answer typed. Returns the
 // settings; `pid` is the program's.
@@ -266,7 +255,7 @@ bool program_mode(terminal& term)
 TEST(SignalsTerminal, SuspendedWhileDrawingThenSentToTheBackgroundItKeepsDrawing)
 {
     // Ctrl-Z, `bg`, then `fg`.
-    terminal term(job_control_shell());
+    terminal term(testing_support::job_control_shell(environment));
     int pid = 0;
     std::string const before = start_from_shell(term, "3000", pid);
     wait_for_drawing(pid);
@@ -311,7 +300,7 @@ TEST(SignalsTerminal, ABurstOfStopsStopsTheProgramOnceAndOneFgContinuesIt)
     // any arrives during the first one's handler depends on the scheduler,
     // so each run takes five bursts, each followed by one `fg`.
     for (bool const drawing : {false, true}) {
-        terminal term(job_control_shell());
+        terminal term(testing_support::job_control_shell(environment));
         int pid = 0;
         std::string const before = start_from_shell(term, drawing ? "3000" : "2", pid);
         if (drawing) {

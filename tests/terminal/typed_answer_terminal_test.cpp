@@ -128,17 +128,6 @@ TEST(TypedAnswer, TypedAheadOrAtThePromptTheScreenIsTheSame)
     }
 }
 
-// An interactive /bin/sh with job control, in its scratch directory.
-testing_support::launch job_control_shell()
-{
-    std::vector<std::string> shell_environment = environment;
-    shell_environment.emplace_back("PS1=$ ");
-    return {.program = "/bin/sh",
-            .arguments = {"-i"},
-            .environment = shell_environment,
-            .first = "cd {dir} && unset ENV"};
-}
-
 // The line the cursor is on: the last that shows anything.
 std::string last_line(lines const& screen)
 {
@@ -149,7 +138,7 @@ std::string last_line(lines const& screen)
 
 TEST(TypedAnswer, AfterAStopAtThePromptAndFgThePromptShowsAgainWithTheAnswerSoFar)
 {
-    terminal term(job_control_shell());
+    terminal term(testing_support::job_control_shell(environment));
     ASSERT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "$"; }));
     term.type(program_path(program));
     term.press("Enter");
