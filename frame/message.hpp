@@ -1,39 +1,10 @@
 // What the programs write about themselves on standard error, in one form:
-//
-//   <program>: <message>
-//
-// The program's name and every operand a message repeats come from the
-// command line, so anyone who starts the program chooses their bytes (a link
-// named with an escape sequence, say). They are shown so that nothing in
-// them can drive the terminal, and the line stays one line:
-//
-//  - printable ASCII and valid UTF-8 characters from U+00A0 on stand as they
-//    are, but the invisible format characters below;
-//  - a line feed is \n and a tab \t;
-//  - every other control character, C0 (U+0000 to U+001F, Esc among them),
-//    DEL (U+007F) and C1 (U+0080 to U+009F), is written as the octal escapes
-//    of its bytes, \ooo each: Esc is \033, and U+009B (CSI), whose UTF-8 is
-//    C2 9B, is \302\233;
-//  - so are the characters that change how the line reads without showing
-//    themselves: the bidirectional controls (U+202A to U+202E, U+2066 to
-//    U+2069) and the other invisible format characters (U+00AD, U+200B to
-//    U+200F, U+2060 to U+2064, U+FEFF): U+202E is \342\200\256;
-//  - a byte that starts no valid UTF-8 sequence (a lone continuation byte, a
-//    sequence cut short, an overlong form, a surrogate, a code past U+10FFFF,
-//    a C1 control as a raw byte) is \ooo on its own, and the text goes on
-//    from the next byte: a valid character is never cut in half;
-//  - a backslash is \\, so that every backslash the message shows starts an
-//    escape.
-//
-// The rules do not depend on the locale: the locale matters only to what a
-// terminal on standard output shows of a figure.
-//
-// An operand is quoted: between single quotes, its own quotes as \'. The
-// name is not: an ordinary name reads as it always has ("number_rhombus:
-// ..."), and a hostile one shows its escapes. The name is the one the
-// program was started under (the last part of argv[0]); when that is empty
-// or missing (argv[0] "", or no argv[0] at all), it is the name the program
-// was built under.
+// "<program>: <message>". The name (the one the program was started under,
+// else the one it was built under) and every operand a message repeats are
+// escaped so that nothing in them can drive the terminal and the line stays
+// one line, by the rules of docs/figures.6 (EXIT STATUS), whatever the
+// locale; an operand is also quoted. docs/design.md ("The command line") has
+// the reasons.
 #pragma once
 
 #include <cstddef>

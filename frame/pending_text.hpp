@@ -1,23 +1,13 @@
 // The text the terminal console holds and has not yet handed to the
-// terminal, where a signal handler can reach it.
-//
-// The console keeps the text drawn since its last write in its buffer (the
-// unfinished line, and the screen lines a wrapping row has filled before it)
-// and writes it at the figure's next line feed or when the buffer is full. A
-// signal that ends or stops the program in between would leave it unseen, so
-// the handlers hand it over first: the bytes of the items whose printf has
-// returned (`end`), from the first one not yet written (`begin`). While the
-// console itself is writing (`writing`), what it writes is in flight: the
-// handler cannot know how much of it the interrupted write took (writing it
-// again could show it twice, leaving it would lose it), so a signal that
-// ends the program only leaves its number (`ending_signal`) and returns.
-// The interrupted write returns, the console finishes it with no more
-// patience than the way out allows (platform::write_all) and raises the
-// signal again, which then takes its way out. A stop leaves the text in
-// flight alone: the write goes on after the continue. The program
-// is one thread, so a handler always interrupts the drawing itself: the
-// console orders its marks for the handler with signal fences, and the
-// atomics only have to be whole to a handler (lock-free).
+// terminal, where a signal handler can reach it: the bytes of the items
+// whose printf has returned (`end`), from the first one not yet written
+// (`begin`), and whether the console is inside a write (`writing`), in which
+// case a handler that would end the program only leaves the signal's number
+// (`ending_signal`) for the console to raise once its write is done (a stop
+// leaves that write to go on after the continue). The
+// program is one thread: the console orders its marks for the handler with
+// signal fences, and the atomics are lock-free. docs/design.md ("The two
+// consoles") has the reasons.
 #pragma once
 
 #include <atomic>

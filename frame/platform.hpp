@@ -1,18 +1,9 @@
 // What differs between systems, in one small interface below the consoles
-// and the frame. Everything above it (the consoles, the read, the key
-// decoder, the command line, the frame's steps) is the same source on every
-// system; frame/<system>/ implements it for the system the build is for
-// (docs/design.md, "Adding a system").
-//
-// A descriptor here is the C library's number for an open file: 0, 1 and 2
-// are standard input, output and error. A system whose own handles are
-// something else maps them behind this interface. No system's types appear
-// in it.
-//
-// The keyboard's terminal is one per program (standard input): its saved
-// settings and the mode the program wants live behind the interface, where
-// the code that runs on the program's way out (a signal, a console control
-// event) can reach them.
+// and the frame; frame/<system>/ implements it (docs/design.md, "Adding a
+// system"). A descriptor is the C library's number for an open file (0, 1
+// and 2 the standard ones); no system's types appear here. The keyboard's
+// terminal (standard input) is one per program: its saved settings live
+// behind the interface, where the program's way out can reach them.
 #pragma once
 
 #include <csignal>

@@ -1,17 +1,9 @@
-// The console when standard output is a file or a pipe.
-//
-// Output is fully buffered: nothing is written before the end but whole
-// 512-byte blocks, 128 of them (64 KiB) per write, and the rest at the end.
-// Bytes go out as they are: "\n" is one LF, a character code is one raw byte,
-// the clear writes nothing.
-//
-// Speed: a figure's loops may write over a gigabyte, one item per call. Every
-// call is inline and stores its item straight into the buffer with a few
-// fixed-size copies; the buffer keeps room behind its write mark, so an item
-// of bounded length needs one comparison and no per-byte checks. The console
-// object lives in the function that runs the figure's loops and no code that
-// is not inline sees its address, so the compiler keeps its cursor in a
-// register rather than in memory.
+// The console when standard output is a file or a pipe: bytes as they are
+// ("\n" is one LF, a character code one raw byte, the clear nothing), fully
+// buffered (whole 512-byte blocks, up to 64 KiB per write, the rest at the
+// end). Every call is inline: the console object must stay in the function
+// that runs the figure's loops, its address seen by no out-of-line code.
+// docs/design.md ("The two consoles") has the reasons.
 #pragma once
 
 #include <cstddef>

@@ -1,30 +1,15 @@
-// The answer as the user types it on a terminal the frame draws on, read
-// with the terminal's echo off and echoed by the frame as it reads it, the
-// way the console the figures were laid out for shows an answer: when the
-// program reads it, not when it is typed. An answer typed ahead (before the
-// program started, or while it cleared the screen) thus shows after the
-// prompt, where one typed later shows.
-//
-// It stands in for the terminal's line editing (canonical mode) and gives
-// the read the same bytes: a line at a time, once its Enter is typed, in
-// pieces as large as the read asks. The keys are the user's own (the
-// terminal's settings):
-//  - Enter ends the line, its line feed included;
-//  - erase (Backspace; Ctrl-H too) takes back the last character;
-//  - kill (Ctrl-U) the whole line; word erase (Ctrl-W) the last word and
-//    the blanks after it;
-//  - end (Ctrl-D) gives the line typed so far without a line feed, or, on
-//    an empty line, ends the input; so does the end of the terminal's.
-// Printable characters (UTF-8 too) show as they are, one column each; a
-// tab moves to the next multiple of 8 columns; any other control shows as
-// ^ and a letter (Esc as ^[). A line holds at most `longest` bytes, as a
-// terminal's line does; what is typed beyond them is dropped, Enter and the
-// editing keys still work.
-//
-// After a stop (Ctrl-Z) and a continue the terminal has dropped nothing of
-// this line (it never held it), but the screen shows the shell's lines: the
-// prompt is shown again on a line of its own, followed by the line as typed
-// so far.
+// The answer as the user types it on a terminal the frame draws on: read
+// with the terminal's echo off and echoed by the frame when the program
+// reads it, giving the read the bytes the terminal's line editing would (a
+// line at a time, in pieces as large as the read asks). The keys are the
+// terminal's own: Enter ends the line; erase (and Ctrl-H) takes back a
+// character, kill the line, word erase the last word and the blanks after
+// it; end gives the line without its line feed, or on an empty line ends
+// the input. A tab shows to the next multiple of 8 columns, another control
+// as ^ and a letter. Beyond `longest` bytes typing is dropped, the keys
+// still work. After a stop and a continue the prompt and the line so far are
+// shown again on a line of their own. docs/design.md ("The keyboard and the
+// signals") has the reasons.
 #pragma once
 
 #include <cstddef>
