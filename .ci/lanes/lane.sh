@@ -4,8 +4,10 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 lane_name=$(basename "$0" .sh)
 lane_started=$SECONDS
+# lane_end [STATUS]: the lane's status, else that of the command before it
+# (a lane's own exit trap that runs other commands first passes it on).
 lane_end() {
-    local status=$? elapsed=$((SECONDS - lane_started))
+    local status=${1:-$?} elapsed=$((SECONDS - lane_started))
     printf '== lane %s: %s after %dm%02ds\n' "$lane_name" \
         "$( ((status == 0)) && echo passed || echo "FAILED ($status)")" $((elapsed / 60)) $((elapsed % 60))
 }
