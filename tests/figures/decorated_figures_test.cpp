@@ -1,8 +1,8 @@
-// hollow_rhombus and star_rhombus, binary_wedge and binary_stack, and
-// starred_wedge: the worked examples byte for byte through pipes, the edge
-// rows as the figures describe them, and the screen a real terminal shows
-// where rows fill or pass the 80th column and where the screen is cleared.
-// Each program against its model is the figure table's test.
+// binary_wedge and binary_stack, and starred_wedge: small counts byte for
+// byte through pipes, and the screen a real terminal shows where rows fill
+// or pass the 80th column and where the screen is cleared. Each program
+// against its model is the figure table's test, its worked example for 4
+// rows worked_examples_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,48 +21,6 @@ using figure_table::prompt_of;
 using testing_support::rows_after;
 using testing_support::run_program;
 
-// ---- The two rhombuses ----------------------------------------------------
-
-char const* const rhombuses[] = {"hollow_rhombus", "star_rhombus"};
-
-TEST(DecoratedRhombus, WorkedExamplesForFourRows)
-{
-    auto const indent = [](int spaces, char const* rest) {
-        return std::string(static_cast<std::size_t>(spaces), ' ') + rest;
-    };
-    std::vector<std::vector<std::string>> const expected = {
-        {indent(39, "1"), indent(36, "2  1  2"), indent(33, "3     1     3"),
-         indent(30, "4        1        4"), indent(33, "3     1     3"), indent(36, "2  1  2"),
-         indent(39, "1")},
-        {indent(39, "1"), indent(36, "*  1  *"), indent(33, "3  *  1  *  3"),
-         indent(30, "*  3  *  1  *  3  *"), indent(33, "3  *  1  *  3"), indent(36, "*  1  *"),
-         indent(39, "1")},
-    };
-    for (std::size_t p = 0; p < std::size(rhombuses); ++p) {
-        auto const result = run_program(rhombuses[p], "4\n");
-        EXPECT_EQ(result.exit_code, 0) << rhombuses[p];
-        EXPECT_EQ(result.err, "") << rhombuses[p];
-        EXPECT_EQ(rows_after(result.out, prompt_of(rhombuses[p])), expected[p]) << rhombuses[p];
-    }
-}
-
-TEST(DecoratedRhombus, ThreeDigitValuesTouchTheCellBefore)
-{
-    // Rows 100 and 101 (half-widths 100 and 101) of the rhombus for 101.
-    auto const hollow =
-        rows_after(run_program("hollow_rhombus", "101\n").out, prompt_of("hollow_rhombus"));
-    ASSERT_EQ(hollow.size(), 201U);
-    std::size_t const blank_cells = 3 * std::size_t{99};
-    EXPECT_EQ(hollow[100], std::string(263, ' ') + "101" + std::string(blank_cells, ' ') + "  1" +
-                               std::string(blank_cells, ' ') + "101");
-    EXPECT_EQ(hollow[99].substr(hollow[99].size() - 6), "   100");
-    auto const star =
-        rows_after(run_program("star_rhombus", "101\n").out, prompt_of("star_rhombus"));
-    ASSERT_EQ(star.size(), 201U);
-    EXPECT_EQ(star[100].substr(0, 269), std::string(263, ' ') + "101  *");
-    EXPECT_EQ(star[100].substr(star[100].size() - 9), " 99  *101");
-}
-
 // ---- The binary triangles -------------------------------------------------
 
 // The lines below the answer: the heading, an empty line, then the rows.
@@ -73,7 +31,7 @@ std::vector<std::string> binary_figure(std::string const& program, int n)
 
 char const* const binaries[] = {"binary_wedge", "binary_stack"};
 
-TEST(DecoratedBinary, WorkedExamplesAndSmallCounts)
+TEST(DecoratedBinary, SmallCounts)
 {
     struct example {
         char const* program;
@@ -81,8 +39,6 @@ TEST(DecoratedBinary, WorkedExamplesAndSmallCounts)
         std::vector<std::string> lines;
     };
     example const examples[] = {
-        {"binary_wedge", "4\n", {heading, "", "0 ", "1 0 ", "0 1 0 ", "1 1 1 0 "}},
-        {"binary_stack", "4\n", {heading, "", "1 0 1 0 ", "1 0 1 ", "1 0 ", "1 "}},
         {"binary_wedge", "1\n", {heading, "", "0 "}},
         {"binary_stack", "1\n", {heading, "", "1 "}},
         {"binary_wedge", "2\n", {heading, "", "0 ", "1 0 "}},

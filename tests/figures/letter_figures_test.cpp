@@ -1,7 +1,8 @@
 // letter_arch, letter_arch1, letter_funnel, letter_steps and letter_countdown
-// through pipes: the worked examples byte for byte, the cells where letter
-// codes pass Z, 127 and 255, and the largest row counts. Each program against
-// its model is the figure table's test.
+// through pipes: one and two rows, the cells where letter codes pass Z, 127
+// and 255, and the largest row counts. Each program against its model is
+// the figure table's test, its worked example for 4 rows
+// worked_examples_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,38 +23,6 @@ using letter_model::letter_program;
 using letter_model::program_named;
 using testing_support::run_program;
 using testing_support::same_text;
-
-TEST(LetterFigures, WorkedExamplesForFourRows)
-{
-    std::string const arch =
-        "  A  B  C  D  D  C  B  A\n"
-        "  A  B  C        C  B  A\n"
-        "  A  B              B  A\n"
-        "  A                    A\n";
-    std::string const funnel_indent(37, ' ');
-    std::string const steps_indent(40, ' ');
-    struct example {
-        char const* program;
-        std::string rows;
-    };
-    example const examples[] = {
-        {"letter_arch", arch},
-        {"letter_arch1", arch},
-        {"letter_funnel", funnel_indent + "A  B  C  D\n\n" + funnel_indent + "A  B  C\n\n" +
-                              funnel_indent + "A  B\n\n" + funnel_indent + "A\n\n"},
-        {"letter_steps", steps_indent + "A\n" + steps_indent + "BC\n" + steps_indent + "CDE\n" +
-                             steps_indent + "DEFG\n"},
-        {"letter_countdown", std::string(39, ' ') + "A\n" + std::string(36, ' ') + "B  A\n" +
-                                 std::string(33, ' ') + "C  B  A\n" + std::string(30, ' ') +
-                                 "D  C  B  A\n"},
-    };
-    for (auto const& e : examples) {
-        auto const result = run_program(e.program, "4\n");
-        EXPECT_EQ(result.exit_code, 0) << e.program;
-        EXPECT_EQ(result.err, "") << e.program;
-        EXPECT_EQ(result.out, prompt_of(e.program) + e.rows) << e.program;
-    }
-}
 
 TEST(LetterFigures, OneAndTwoRows)
 {

@@ -1,8 +1,9 @@
-// number_rhombus, number_hourglass, number_funnel and number_pyramid through
-// pipes: the worked examples byte for byte, and the edge rows as the figures
-// describe them (half-widths where the indent turns, values that fill and
-// widen their cells). Each program against its model is the figure table's
-// test.
+// The six figures of mirrored rows (number_rhombus, number_hourglass,
+// number_funnel, number_pyramid, hollow_rhombus and star_rhombus) through
+// pipes: the edge rows as the figures describe them (half-widths where the
+// indent turns, values that fill and widen their cells). Each program
+// against its model is the figure table's test, its worked example for 4
+// rows worked_examples_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,27 +20,7 @@ using testing_support::rows_after;
 using testing_support::run_program;
 
 char const* const programs[] = {"number_rhombus", "number_hourglass", "number_funnel",
-                                "number_pyramid"};
-
-TEST(MirroredFigures, WorkedExamplesForFourRows)
-{
-    std::string const r1 = std::string(39, ' ') + "1";
-    std::string const r2 = std::string(36, ' ') + "2  1  2";
-    std::string const r3 = std::string(33, ' ') + "3  2  1  2  3";
-    std::string const r4 = std::string(30, ' ') + "4  3  2  1  2  3  4";
-    std::vector<std::vector<std::string>> const expected = {
-        {r1, r2, r3, r4, r3, r2, r1},
-        {r4, r3, r2, r1, r2, r3, r4},
-        {r4, r3, r2, r1},
-        {r1, r2, r3, r4},
-    };
-    for (std::size_t p = 0; p < std::size(programs); ++p) {
-        auto const result = run_program(programs[p], "4\n");
-        EXPECT_EQ(result.exit_code, 0) << programs[p];
-        EXPECT_EQ(result.err, "") << programs[p];
-        EXPECT_EQ(rows_after(result.out, prompt_of(programs[p])), expected[p]) << programs[p];
-    }
-}
+                                "number_pyramid", "hollow_rhombus",   "star_rhombus"};
 
 TEST(MirroredFigures, EdgeRowsLookAsDescribed)
 {
@@ -58,6 +39,23 @@ TEST(MirroredFigures, EdgeRowsLookAsDescribed)
     EXPECT_EQ(rows[100].substr(rows[100].size() - 9), " 99100101");
     // Values from 1000 widen their cells: nothing is cut.
     EXPECT_EQ(rows[1000].substr(rows[1000].size() - 11), "99910001001");
+}
+
+TEST(MirroredFigures, ThreeDigitValuesTouchTheCellBefore)
+{
+    // Rows 100 and 101 (half-widths 100 and 101) of the rhombus for 101.
+    auto const hollow =
+        rows_after(run_program("hollow_rhombus", "101\n").out, prompt_of("hollow_rhombus"));
+    ASSERT_EQ(hollow.size(), 201U);
+    std::size_t const blank_cells = 3 * std::size_t{99};
+    EXPECT_EQ(hollow[100], std::string(263, ' ') + "101" + std::string(blank_cells, ' ') + "  1" +
+                               std::string(blank_cells, ' ') + "101");
+    EXPECT_EQ(hollow[99].substr(hollow[99].size() - 6), "   100");
+    auto const star =
+        rows_after(run_program("star_rhombus", "101\n").out, prompt_of("star_rhombus"));
+    ASSERT_EQ(star.size(), 201U);
+    EXPECT_EQ(star[100].substr(0, 269), std::string(263, ' ') + "101  *");
+    EXPECT_EQ(star[100].substr(star[100].size() - 9), " 99  *101");
 }
 
 TEST(MirroredFigures, AnAnswerWithNoNumberDrawsNothingAndFails)

@@ -1,7 +1,8 @@
 // The number triangles (indented ramps, flush stacks, countdown rows) through
-// pipes: the worked examples byte for byte, the described edge rows, and the
-// largest row counts streamed and checked by size and sampled rows. Each
-// program against its model is the figure table's test.
+// pipes: one row, the described edge rows, and the largest row counts
+// streamed and checked by size and sampled rows. Each program against its
+// model is the figure table's test, its worked example for 4 rows
+// worked_examples_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,112 +47,15 @@ std::vector<std::string> rows_of(figure const& f, std::string const& out)
 
 std::string spaces(std::size_t width) { return std::string(width, ' '); }
 
-// ---------------------------------------------------------------------------
-// Worked examples for 4 rows, as the rows stand on the screen.
-
-struct worked_example {
+// A program and the text it writes after its prompt.
+struct written_rows {
     char const* program;
     char const* rows;
 };
 
-worked_example const worked_examples[] = {
-    {"rising_ramp", R"(                                       1
-                                    2  3
-                                 3  4  5
-                              4  5  6  7
-)"},
-    {"tail_ramp", R"(                                 1  2  3  4
-                                    2  3  4
-                                       3  4
-                                          4
-)"},
-    {"countdown_ramp", R"(                                       1
-                                      21
-                                     321
-                                    4321
-)"},
-    {"wrapped_ramp",
-     R"(                                                                               1
-                                                                            1  2
-                                                                         1  2  3
-                                                                      1  2  3  4
-)"},
-    {"digit_ramp", R"(                                           4
-                                          34
-                                         234
-                                        1234
-)"},
-    {"counting_funnel", R"(    1  2  3  4
-       5  6  7
-          8  9
-            10
-)"},
-    {"growing_stack", R"(  1
-  1  2
-  1  2  3
-  1  2  3  4
-)"},
-    {"compact_stack", R"(1234
-123
-12
-1
-)"},
-    {"shrinking_stack", R"( 1 2 3 4
- 1 2 3
- 1 2
- 1
-)"},
-    {"descending_stack", R"( 4
- 4 3
- 4 3 2
- 4 3 2 1
-)"},
-    {"falling_stack", R"( 4 3 2 1
- 4 3 2
- 4 3
- 4
-)"},
-    {"tail_stack", R"(  1  2  3  4
-  2  3  4
-  3  4
-  4
-)"},
-    {"countdown_stack", R"(  4  3  2  1
-  3  2  1
-  2  1
-  1
-)"},
-    {"countdown_rows", R"(    0
-
-    2    1
-
-    5    4    3
-
-    9    8    7    6
-
-)"},
-};
-
-TEST(TriangleFigures, WorkedExamplesForFourRows)
-{
-    for (auto const& example : worked_examples) {
-        figure const& f = figure_of(example.program);
-        std::string rows = example.rows;
-        if (std::string_view(f.row_end).empty()) {
-            // No line breaks through a pipe: the screen lines follow one another.
-            std::erase(rows, '\n');
-        }
-        auto const result = run_program(f.program, "4\n");
-        EXPECT_EQ(result.exit_code, 0) << f.program;
-        EXPECT_EQ(result.err, "") << f.program;
-        EXPECT_EQ(result.out, prompt_of(f.program) + rows) << f.program;
-    }
-    EXPECT_EQ(std::size(worked_examples), std::size(figures));
-}
-
 TEST(TriangleFigures, OneRowHoldsTheValueOne)
 {
-    worked_example const cases[] = {
+    written_rows const cases[] = {
         {"rising_ramp", "                                       1\n"},
         {"tail_ramp", "                                          1\n"},
         {"countdown_ramp", "                                       1\n"},
