@@ -141,13 +141,20 @@ TEST(FiguresDraw, ReadsNothing)
 {
     // What figures leaves of its standard input, cat reads: all of it.
     std::string const input = "4\nkept\n";
-    auto const result = run_with(
-        "/bin/sh", {"-c", R"("$0" --draw=1 >/dev/null 2>&1; cat)", program_path("figures")}, input);
+    arguments shell = {"-c", R"("$0" "$@" --draw=1 >/dev/null 2>&1; cat)"};
+    for (std::string const& word : testing_support::program_words(listing_program)) {
+        shell.push_back(word);
+    }
+    auto const result = run_with("/bin/sh", shell, input);
     EXPECT_EQ(result.out, input);
 }
 
 TEST(FiguresDraw, RunsTheProgramsBesideItsOwnFile)
 {
+    if (testing_support::programs_emulated()) {
+        GTEST_SKIP() << "shell scripts stand in for the programs beside figures, and the shell "
+                        "starts figures itself: neither works with another system's programs";
+    }
     // A copy of figures with two programs beside it: one that draws, one
     // that fails; the others are missing. Each is reported and the rest
     // drawn, and the status says that some failed.
@@ -188,6 +195,10 @@ TEST(FiguresDraw, RunsTheProgramsBesideItsOwnFile)
 
 TEST(FiguresDraw, MessagesFollowTheFiguresBeforeThemOnOneFile)
 {
+    if (testing_support::programs_emulated()) {
+        GTEST_SKIP() << "shell scripts stand in for the programs beside figures, and the shell "
+                        "starts figures itself: neither works with another system's programs";
+    }
     // Standard output and standard error on one pipe (2>&1): each message
     // comes after the figures drawn before it, not before the first block
     // of standard output.
@@ -216,6 +227,10 @@ TEST(FiguresDraw, MessagesFollowTheFiguresBeforeThemOnOneFile)
 
 TEST(FiguresDraw, StopsAProgramThatOutlivesItsOutput)
 {
+    if (testing_support::programs_emulated()) {
+        GTEST_SKIP() << "shell scripts stand in for the programs beside figures, and the shell "
+                        "starts figures itself: neither works with another system's programs";
+    }
     // Its own output closed (head has gone), figures stops the program
     // drawing when it does not end by itself: it ignores SIGPIPE and writes
     // on, or ignores SIGTERM too. figures ignores SIGPIPE as well, so that
