@@ -18,7 +18,6 @@ namespace {
 
 using decorated_model::heading;
 using figure_table::prompt_of;
-using testing_support::rows_after;
 using testing_support::run_program;
 
 // ---- The binary triangles -------------------------------------------------
