@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace {
 
 using reliability::model_read;
 using reliability::read_outcome;
+using testing_support::programs_emulated;
 using testing_support::run_program;
 
 constexpr std::size_t mebibyte = std::size_t{1} << 20;
@@ -190,9 +192,19 @@ TEST(ReliabilityRead, EveryProgramTakesHostileInputThroughAPipe)
 {
     // The whole program: the prompt, then the figure for the value read and
     // status 0, or nothing more, one line on standard error and status 1.
+    // Under an emulator, where each start costs about a second, every case
+    // goes to the first program that asks, and every other program gets the
+    // first case read as a count and the first read as none: the read is the
+    // frame's, the same code in each program.
+    bool const emulated = programs_emulated();
+    std::string_view const first_asking = "number_rhombus";
+    bool valued_seen = false;
+    bool none_seen = false;
     for (auto const& c : hostile_cases()) {
+        bool const every_program = !emulated || !(c.value ? valued_seen : none_seen);
+        (c.value ? valued_seen : none_seen) = true;
         for (auto const& f : figure_table::figures()) {
-            if (!f.prompt) {
+            if (!f.prompt || (!every_program && f.program != first_asking)) {
                 continue;
             }
             auto const result = run_program(f.program, c.input);
