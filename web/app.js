@@ -1,0 +1,223 @@
+// The page: the list of programs, the terminal one of them runs in, and its
+// source beside it. index.html?program=NAME opens that program at its
+// prompt; &rows=N types N and Enter for the user, so that it draws at once.
+import { Terminal } from './xterm/xterm.js';
+import { Keyboard, runProgram } from './runtime.js';
+
+const element = (id) => document.getElementById(id);
+const list = element('programs');
+const nameHeading = element('program-name');
+const summaryLine = element('program-summary');
+const statusLine = element('status');
+const againButton = element('again');
+const anotherButton = element('another');
+const sourceHeading = element('source-name');
+const source = element('source');
+const frame = element('terminal-frame');
+
+const terminal = new Terminal({
+  cols: 80,
+  rows: 25,
+  convertEol: false,
+  screenReaderMode: true,
+  scrollback: 0,
+  cursorBlink: false,
+  // Faces with the box and block drawing glyphs of the code page 437 rows.
+  fontFamily:
+    '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", "Noto Sans Mono", monospace',
+  fontSize: 15,
+  theme: { background: '#000000', foreground: '#c0c0c0' },
+});
+terminal.open(element('terminal'));
+// Tab moves the focus on, as everywhere else in the page: the programs have
+// no use for it, and a keyboard user must be able to leave the terminal.
+terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+
+// The screen keeps its 80 columns however narrow the window: scaled down to
+// the width there is, never rewrapped.
+function fitTerminal() {
+  const screen = frame.querySelector('.xterm-screen');
+  if (!screen) return;
+  const natural = screen.offsetWidth;
+  const scale = natural > 0 ? Math.min(1, frame.clientWidth / natural) : 1;
+  const inner = element('terminal');
+  inner.style.transform = scale < 1 ? `scale(${scale})` : '';
+  frame.style.height = `${inner.offsetHeight * scale}px`;
+}
+new ResizeObserver(fitTerminal).observe(frame);
+terminal.onRender(fitTerminal);
+
+const programs = await (await fetch('programs.json')).json();
+const modules = new Map();
+
+// The compiled module of a program, fetched and compiled once.
+function moduleOf(name) {
+  if (!modules.has(name)) {
+    modules.set(
+      name,
+      fetch(`bin/${name}.wasm`).then(async (response) => {
+        if (!response.ok) throw new Error(`bin/${name}.wasm: ${response.status}`);
+        return WebAssembly.compile(await response.arrayBuffer());
+      }),
+    );
+  }
+  return modules.get(name);
+}
+
+// The state of the page, for the user and for the tests: which program,
+// whether it runs, and its exit status once it has ended.
+const page = {
+  program: null,
+  state: 'idle', // idle, running, ended, failed
+  status: null,
+  runs: 0, // the number of the current run
+  // Called with every chunk a program writes (the benchmark records them).
+  onOutput: null,
+};
+let keyboard = null;
+
+function say(text) {
+  statusLine.textContent = text;
+}
+
+function showProgram(entry) {
+  nameHeading.textContent = entry.name;
+  summaryLine.textContent = entry.name === 'figures' ? `${entry.summary}.` : `Draws ${entry.summary}.`;
+  for (const button of list.querySelectorAll('button')) {
+    if (button.dataset.program === entry.name) {
+      button.setAttribute('aria-current', 'true');
+    } else {
+      button.removeAttribute('aria-current');
+    }
+  }
+  sourceHeading.textContent = `figures/${entry.name}.cpp`;
+  source.textContent = '';
+  fetch(`figures/${entry.name}.cpp`)
+    .then((response) => (response.ok ? response.text() : Promise.reject(new Error(response.status))))
+    .then((text) => {
+      if (page.program === entry.name) source.textContent = text;
+    })
+    .catch(() => {
+      if (page.program === entry.name) source.textContent = '(The source could not be loaded.)';
+    });
+}
+
+// Runs a program afresh on a cleared terminal; `typed` is pushed to its
+// keyboard before it reads, as if typed ahead. Resolves with its exit
+// status once the terminal has shown all it wrote (null if another run took
+// its place first).
+async function run(name, typed = '') {
+  const entry = programs.find((p) => p.name === name);
+  if (!entry) throw new Error(`no program named ${name}`);
+  const runNumber = ++page.runs;
+  if (page.program !== name) {
+    page.program = name;
+    showProgram(entry);
+  }
+  page.state = 'running';
+  page.status = null;
+  againButton.disabled = true;
+  terminal.reset();
+  const own = new Keyboard();
+  keyboard = own;
+  if (typed) own.push(typed);
+  say(`Running ${name}.`);
+  terminal.focus();
+  let status;
+  try {
+    status = await runProgram({
+      module: await moduleOf(name),
+      args: [name],
+      keyboard: own,
+      write: (bytes) => {
+        if (runNumber !== page.runs) return;
+        const copy = bytes.slice();
+        if (page.onOutput) page.onOutput(copy);
+        terminal.write(copy);
+      },
+    });
+  } catch (error) {
+    if (runNumber !== page.runs) return null;
+    page.state = 'failed';
+    againButton.disabled = false;
+    say(`${name} could not run: ${error.message}`);
+    throw error;
+  }
+  if (runNumber !== page.runs) return null;
+  await new Promise((resolve) => terminal.write('', resolve));
+  keyboard = null;
+  page.status = status;
+  page.state = 'ended';
+  againButton.disabled = false;
+  say(
+    `${name} has ended${status === 0 ? '' : ` with status ${status}`}. ` +
+      'Enter in the terminal or the button runs it again; Escape goes back to the list.',
+  );
+  return status;
+}
+
+// Starts a program the user picked, and makes the address bar a link to it.
+function pick(name, typed = '', query = `?program=${encodeURIComponent(name)}`) {
+  history.replaceState(null, '', query);
+  run(name, typed).catch(() => {});
+}
+
+function focusList() {
+  const current = list.querySelector('button[aria-current]') ?? list.querySelector('button');
+  current.focus();
+}
+
+terminal.onData((data) => {
+  if (keyboard) {
+    keyboard.push(data);
+  } else if (page.state === 'ended' || page.state === 'failed') {
+    if (data === '\r') pick(page.program);
+    else if (data === '\x1b') focusList();
+  }
+});
+againButton.addEventListener('click', () => pick(page.program));
+anotherButton.addEventListener('click', focusList);
+
+for (const entry of programs) {
+  const item = document.createElement('li');
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.dataset.program = entry.name;
+  const name = document.createElement('span');
+  name.className = 'name';
+  name.textContent = entry.name;
+  const summary = document.createElement('span');
+  summary.className = 'summary';
+  summary.textContent = entry.summary;
+  button.append(name, summary);
+  button.addEventListener('click', () => pick(entry.name));
+  item.append(button);
+  list.append(item);
+}
+
+window.figuresTerminal = terminal;
+window.figuresPage = Object.assign(page, { run, programs });
+
+// The link the page was opened with.
+const query = new URLSearchParams(location.search);
+const asked = query.get('program');
+if (asked === null) {
+  say('Pick a program from the list.');
+} else if (!programs.some((p) => p.name === asked)) {
+  page.state = 'unknown';
+  nameHeading.textContent = 'No such program';
+  say(`There is no program named “${asked}”. Pick one from the list.`);
+} else {
+  const rows = query.get('rows');
+  const entry = programs.find((p) => p.name === asked);
+  let typed = '';
+  if (rows !== null && entry.asksRows) {
+    if (/^[+-]?[0-9]{1,9}$/.test(rows)) {
+      typed = `${rows}\r`;
+    }
+  }
+  run(asked, typed).catch(() => {});
+  if (rows !== null && entry.asksRows && !typed) {
+    say(`Running ${asked}; “${rows}” is not a row count, so it asks for one.`);
+  }
+}
