@@ -131,9 +131,8 @@ async function run(name, typed = '') {
       keyboard: own,
       write: (bytes) => {
         if (runNumber !== page.runs) return;
-        const copy = bytes.slice();
-        if (page.onOutput) page.onOutput(copy);
-        terminal.write(copy);
+        if (page.onOutput) page.onOutput(bytes);
+        terminal.write(bytes);
       },
     });
   } catch (error) {
