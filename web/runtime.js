@@ -1,0 +1,177 @@
+// Runs one program's WebAssembly module (the "web" preset's bin/<program>.wasm)
+// on a page's terminal, or in node for the tests. No dependencies.
+//
+// The program reads its keys through imports that wait (figures.read,
+// figures.wait_input). A page cannot block, so the module is built
+// suspendable there (wasm-opt --asyncify): a wait with nothing to give
+// unwinds the program's stack into its own memory and returns to this
+// driver, which calls the program again to rewind it once keys come.
+
+const ENOSYS = 52; // WASI's "not implemented"
+const EBADF = 8; // WASI's "bad descriptor"
+const encoder = new TextEncoder();
+
+// proc_exit's way out of the module, caught by runProgram.
+class Exit {
+  constructor(status) {
+    this.status = status;
+  }
+}
+
+// The runtime's access to a keyboard's typed bytes.
+let takeTyped, typedCount, whenTyped;
+
+// What the user types, as xterm.js's onData gives it; kept until the
+// program reads it.
+export class Keyboard {
+  #bytes = [];
+  #wake = null;
+
+  push(text) {
+    this.#bytes.push(...encoder.encode(text));
+    this.#wake?.();
+  }
+
+  static {
+    // Up to `size` typed bytes, taken from the front.
+    takeTyped = (keyboard, size) => keyboard.#bytes.splice(0, size);
+    typedCount = (keyboard) => keyboard.#bytes.length;
+    // Resolves at the next push, or after timeoutMs (negative: never).
+    whenTyped = (keyboard, timeoutMs) =>
+      new Promise((resolve) => {
+        const timer = timeoutMs >= 0 ? setTimeout(done, timeoutMs) : undefined;
+        function done() {
+          clearTimeout(timer);
+          keyboard.#wake = null;
+          resolve();
+        }
+        keyboard.#wake = done;
+      });
+  }
+}
+
+// Runs the module with argv `args`, its standard input `keyboard`, and
+// `write` given each block it writes to standard output or error, in order;
+// resolves with its exit status.
+export async function runProgram({ module, args, keyboard, write }) {
+  if (!(module instanceof WebAssembly.Module)) {
+    module = await WebAssembly.compile(module);
+  }
+  let exports; // the instance's, once made
+  let waiting = null; // while the program is unwound: what it waits for
+  let area = 0; // where its stack is kept meanwhile
+  const memory = () => exports.memory.buffer;
+  const view = () => new DataView(memory());
+  const argvBytes = args.map((arg) => encoder.encode(`${arg}\0`));
+
+  // A waiting import: its answer now when `ready()`, else the program is
+  // unwound until `later()` resolves and then rewound into the import again,
+  // which answers then.
+  function wait(ready, answer, later) {
+    if (exports.asyncify_get_state() === 2) {
+      exports.asyncify_stop_rewind(); // back from the wait: answer
+      return answer();
+    }
+    if (ready()) {
+      return answer();
+    }
+    waiting = later();
+    area = exports.figures_suspend_area();
+    exports.asyncify_start_unwind(area);
+    return 0;
+  }
+
+  const figures = {
+    // Standard output and error: a copy, as the memory is the program's.
+    write: (fd, pointer, size) => write(new Uint8Array(memory(), pointer, size).slice()),
+    read: (pointer, size) =>
+      wait(
+        () => typedCount(keyboard) > 0,
+        () => {
+          const bytes = takeTyped(keyboard, size);
+          new Uint8Array(memory(), pointer, bytes.length).set(bytes);
+          return bytes.length;
+        },
+        () => whenTyped(keyboard, -1),
+      ),
+    wait_input: (timeoutMs) =>
+      wait(
+        () => typedCount(keyboard) > 0 || timeoutMs === 0,
+        () => (typedCount(keyboard) > 0 ? 1 : 0),
+        () => whenTyped(keyboard, timeoutMs),
+      ),
+    now: () => performance.now(),
+  };
+
+  // What the C library asks of the system; anything else is not there.
+  const wasi = {
+    args_sizes_get(countAt, sizeAt) {
+      view().setUint32(countAt, args.length, true);
+      view().setUint32(sizeAt, argvBytes.reduce((sum, arg) => sum + arg.length, 0), true);
+      return 0;
+    },
+    args_get(pointersAt, stringsAt) {
+      for (const [i, arg] of argvBytes.entries()) {
+        view().setUint32(pointersAt + 4 * i, stringsAt, true);
+        new Uint8Array(memory(), stringsAt, arg.length).set(arg);
+        stringsAt += arg.length;
+      }
+      return 0;
+    },
+    environ_sizes_get(countAt, sizeAt) {
+      view().setUint32(countAt, 0, true);
+      view().setUint32(sizeAt, 0, true);
+      return 0;
+    },
+    environ_get: () => 0,
+    clock_time_get(id, precision, timeAt) {
+      const ms = id === 0 ? Date.now() : performance.now(); // realtime, else monotonic
+      view().setBigUint64(timeAt, BigInt(Math.round(ms * 1e6)), true);
+      return 0;
+    },
+    fd_write(fd, iovsAt, count, writtenAt) {
+      if (fd !== 1 && fd !== 2) {
+        return EBADF;
+      }
+      let total = 0;
+      for (let i = 0; i < count; i++) {
+        const at = view().getUint32(iovsAt + 8 * i, true);
+        const size = view().getUint32(iovsAt + 8 * i + 4, true);
+        figures.write(fd, at, size);
+        total += size;
+      }
+      view().setUint32(writtenAt, total, true);
+      return 0;
+    },
+    random_get(at, size) {
+      crypto.getRandomValues(new Uint8Array(memory(), at, size));
+      return 0;
+    },
+    proc_exit(status) {
+      throw new Exit(status);
+    },
+  };
+  const imports = {
+    figures,
+    wasi_snapshot_preview1: new Proxy(wasi, { get: (known, name) => known[name] ?? (() => ENOSYS) }),
+  };
+
+  exports = (await WebAssembly.instantiate(module, imports)).exports;
+  try {
+    for (;;) {
+      exports._start(); // runs until the end (0) or a wait
+      if (waiting === null) {
+        return 0;
+      }
+      exports.asyncify_stop_unwind();
+      await waiting;
+      waiting = null;
+      exports.asyncify_start_rewind(area);
+    }
+  } catch (error) {
+    if (error instanceof Exit) {
+      return error.status;
+    }
+    throw error;
+  }
+}
