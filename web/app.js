@@ -76,6 +76,39 @@ const page = {
 };
 let keyboard = null;
 
+// What the program wrote, not yet handed to the terminal. A program writes a
+// line at a time, as on a terminal, and runs until it waits for a key; the
+// terminal takes far longer over thousands of small writes than over the
+// same bytes in a few large ones (it paints between them), so the writes
+// are gathered and handed over once the program yields, or every 16 MiB.
+const pending = { chunks: [], size: 0, due: false };
+const flushSize = 16 << 20;
+
+function flush() {
+  pending.due = false;
+  if (pending.size === 0) return;
+  const all = new Uint8Array(pending.size);
+  let at = 0;
+  for (const chunk of pending.chunks) {
+    all.set(chunk, at);
+    at += chunk.length;
+  }
+  pending.chunks = [];
+  pending.size = 0;
+  terminal.write(all);
+}
+
+function show(bytes) {
+  pending.chunks.push(bytes);
+  pending.size += bytes.length;
+  if (pending.size >= flushSize) {
+    flush();
+  } else if (!pending.due) {
+    pending.due = true;
+    queueMicrotask(flush);
+  }
+}
+
 function say(text) {
   statusLine.textContent = text;
 }
@@ -117,6 +150,8 @@ async function run(name, typed = '') {
   page.state = 'running';
   page.status = null;
   againButton.disabled = true;
+  pending.chunks = [];
+  pending.size = 0;
   terminal.reset();
   const own = new Keyboard();
   keyboard = own;
@@ -132,17 +167,19 @@ async function run(name, typed = '') {
       write: (bytes) => {
         if (runNumber !== page.runs) return;
         if (page.onOutput) page.onOutput(bytes);
-        terminal.write(bytes);
+        show(bytes);
       },
     });
   } catch (error) {
     if (runNumber !== page.runs) return null;
+    flush();
     page.state = 'failed';
     againButton.disabled = false;
     say(`${name} could not run: ${error.message}`);
     throw error;
   }
   if (runNumber !== page.runs) return null;
+  flush();
   await new Promise((resolve) => terminal.write('', resolve));
   keyboard = null;
   page.status = status;

@@ -45,33 +45,59 @@ async function siteSize(dir) {
   return totals;
 }
 
-// One round in the page: the program drawing 1000 rows (the answer and a
-// key typed ahead, so that it draws, ends its wait and ends), then the bytes
-// it wrote written at once; each timed until the terminal has parsed them
-// and painted the next frame.
-async function drawRound() {
+// One round in the page, its two halves in the order given: the program
+// drawing 1000 rows (the answer and a key typed ahead, so that it draws,
+// ends its wait and ends), and the bytes it wrote written at once (those of
+// the round before: they are the same every time); each timed until the
+// terminal has parsed them and painted the next frame. Then the program
+// alone, its output dropped: the part of the page's time that is the
+// module's own.
+async function drawRound(programFirst) {
   const page = window.figuresPage;
   const terminal = window.figuresTerminal;
   const painted = () => new Promise((done) => requestAnimationFrame(() => done()));
-  const chunks = [];
-  page.onOutput = (bytes) => chunks.push(bytes);
-  const programStart = performance.now();
-  await page.run('number_rhombus', '1000\rx');
-  await painted();
-  const program = performance.now() - programStart;
-  page.onOutput = null;
-  const all = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.length, 0));
-  let at = 0;
-  for (const chunk of chunks) {
-    all.set(chunk, at);
-    at += chunk.length;
+  const result = {};
+  const runProgramHalf = async () => {
+    const chunks = [];
+    page.onOutput = (bytes) => chunks.push(bytes);
+    const start = performance.now();
+    await page.run('number_rhombus', '1000\rx');
+    await painted();
+    result.program = performance.now() - start;
+    page.onOutput = null;
+    const all = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.length, 0));
+    let at = 0;
+    for (const chunk of chunks) {
+      all.set(chunk, at);
+      at += chunk.length;
+    }
+    window.benchBytes = all;
+    result.bytes = all.length;
+    result.writes = chunks.length;
+  };
+  const directHalf = async () => {
+    terminal.reset();
+    const start = performance.now();
+    await new Promise((done) => terminal.write(window.benchBytes, done));
+    await painted();
+    result.direct = performance.now() - start;
+  };
+  if (programFirst) {
+    await runProgramHalf();
+    await directHalf();
+  } else {
+    await directHalf();
+    await runProgramHalf();
   }
-  terminal.reset();
-  const directStart = performance.now();
-  await new Promise((done) => terminal.write(all, done));
-  await painted();
-  const direct = performance.now() - directStart;
-  return { program, direct, bytes: all.length, writes: chunks.length };
+  const { Keyboard, runProgram } = await import(new URL('runtime.js', location.href).href);
+  const response = await fetch('bin/number_rhombus.wasm');
+  const module = await WebAssembly.compile(await response.arrayBuffer());
+  const keyboard = new Keyboard();
+  keyboard.push('1000\rx');
+  const start = performance.now();
+  await runProgram({ module, args: ['number_rhombus'], keyboard, write: () => {} });
+  result.alone = performance.now() - start;
+  return result;
 }
 
 // Milliseconds from the start of the page's load to the prompt on the screen.
@@ -100,23 +126,29 @@ try {
   await page.setViewport({ width: 1600, height: 1000 });
   await page.goto(new URL('index.html', site.url).href);
   await page.waitForFunction(() => window.figuresPage !== undefined);
-  await page.evaluate(drawRound); // warm-up: the module compiled, the page settled
+  await page.evaluate(drawRound, true); // warm-up: the module compiled, the bytes kept
   const programTimes = [];
   const directTimes = [];
+  const aloneTimes = [];
+  const ratios = [];
   for (let round = 1; round <= rounds; round++) {
-    const r = await page.evaluate(drawRound);
+    const r = await page.evaluate(drawRound, round % 2 === 0);
     programTimes.push(r.program);
     directTimes.push(r.direct);
+    aloneTimes.push(r.alone);
+    ratios.push(r.program / r.direct);
     console.log(
-      `round ${round}: program ${r.program.toFixed(1)} ms, at once ${r.direct.toFixed(1)} ms` +
-        ` (${r.bytes} bytes in ${r.writes} writes)`,
+      `round ${round}: program ${r.program.toFixed(1)} ms, at once ${r.direct.toFixed(1)} ms,` +
+        ` the program alone ${r.alone.toFixed(1)} ms (${r.bytes} bytes in ${r.writes} writes)`,
     );
   }
   const program = median(programTimes);
   const direct = median(directTimes);
   console.log(
     `number_rhombus 1000 rows: program ${program.toFixed(1)} ms, the same bytes at once` +
-      ` ${direct.toFixed(1)} ms (medians of ${rounds}): ratio ${(program / direct).toFixed(2)}`,
+      ` ${direct.toFixed(1)} ms (medians of ${rounds}): ratio ${(program / direct).toFixed(2)};` +
+      ` median of the rounds' ratios ${median(ratios).toFixed(2)}; the program alone` +
+      ` ${median(aloneTimes).toFixed(1)} ms`,
   );
 
   const firstPrompt = [];
