@@ -76,37 +76,81 @@ const page = {
 };
 let keyboard = null;
 
-// What the program wrote, not yet handed to the terminal. A program writes a
+// What the program writes, on its way to the terminal. A program writes a
 // line at a time, as on a terminal, and runs until it waits for a key; the
 // terminal takes far longer over thousands of small writes than over the
 // same bytes in a few large ones (it paints between them), so the writes
-// are gathered and handed over once the program yields, or every 16 MiB.
-const pending = { chunks: [], size: 0, due: false };
-const flushSize = 16 << 20;
+// are gathered into pieces of up to 16 MiB, handed over once the program
+// yields. The terminal refuses to hold more than 50 MB it has not shown
+// yet, so at most two pieces are in its hands at a time and the rest wait
+// here; while more than `high` bytes wait, write() returns a promise that
+// settles once they are down again, for a runtime that can stop the
+// program meanwhile.
+const pieceSize = 16 << 20;
+const high = 64 << 20;
 
-function flush() {
-  pending.due = false;
-  if (pending.size === 0) return;
-  const all = new Uint8Array(pending.size);
+function newOutput() {
+  return { gathered: [], size: 0, due: false, pieces: [], waiting: 0, inTerminal: 0, calls: [] };
+}
+let output = newOutput();
+
+function gather(out) {
+  out.due = false;
+  if (out.size === 0) return;
+  const piece = new Uint8Array(out.size);
   let at = 0;
-  for (const chunk of pending.chunks) {
-    all.set(chunk, at);
+  for (const chunk of out.gathered) {
+    piece.set(chunk, at);
     at += chunk.length;
   }
-  pending.chunks = [];
-  pending.size = 0;
-  terminal.write(all);
+  out.gathered = [];
+  out.size = 0;
+  out.pieces.push(piece);
+  pump(out);
 }
 
-function show(bytes) {
-  pending.chunks.push(bytes);
-  pending.size += bytes.length;
-  if (pending.size >= flushSize) {
-    flush();
-  } else if (!pending.due) {
-    pending.due = true;
-    queueMicrotask(flush);
+// Hands pieces to the terminal, two at most in its hands; calls those
+// waiting once the bytes are low enough (or all shown, for `drained`).
+function pump(out) {
+  while (out.inTerminal < 2 && out.pieces.length > 0 && out === output) {
+    const piece = out.pieces.shift();
+    out.inTerminal += 1;
+    terminal.write(piece, () => {
+      out.inTerminal -= 1;
+      out.waiting -= piece.length;
+      pump(out);
+    });
   }
+  // A run that another took the place of waits for nothing more.
+  const calls = out.calls;
+  out.calls = [];
+  for (const call of calls) {
+    if (out === output && !call.ready(out)) out.calls.push(call);
+    else call.done();
+  }
+}
+
+function show(out, bytes) {
+  out.gathered.push(bytes);
+  out.size += bytes.length;
+  out.waiting += bytes.length;
+  if (out.size >= pieceSize) {
+    gather(out);
+  } else if (!out.due) {
+    out.due = true;
+    queueMicrotask(() => gather(out));
+  }
+  if (out.waiting <= high) return undefined;
+  return new Promise((done) => out.calls.push({ ready: (o) => o.waiting <= high / 2, done }));
+}
+
+// Settles once the terminal has shown everything written so far.
+function drained(out) {
+  gather(out);
+  return new Promise((done) => {
+    out.calls.push({ ready: (o) => o.waiting === 0, done });
+    pump(out);
+  });
 }
 
 function say(text) {
@@ -150,8 +194,13 @@ async function run(name, typed = '') {
   page.state = 'running';
   page.status = null;
   againButton.disabled = true;
-  pending.chunks = [];
-  pending.size = 0;
+  // The last run's pieces still in the terminal's hands go first: its
+  // writes are in order, so an empty one's callback comes after them.
+  keyboard = null;
+  const out = newOutput();
+  output = out;
+  await new Promise((done) => terminal.write('', done));
+  if (runNumber !== page.runs) return null;
   terminal.reset();
   const own = new Keyboard();
   keyboard = own;
@@ -165,22 +214,21 @@ async function run(name, typed = '') {
       args: [name],
       keyboard: own,
       write: (bytes) => {
-        if (runNumber !== page.runs) return;
+        if (runNumber !== page.runs) return undefined;
         if (page.onOutput) page.onOutput(bytes);
-        show(bytes);
+        return show(out, bytes);
       },
     });
   } catch (error) {
     if (runNumber !== page.runs) return null;
-    flush();
+    await drained(out);
     page.state = 'failed';
     againButton.disabled = false;
     say(`${name} could not run: ${error.message}`);
     throw error;
   }
+  await drained(out);
   if (runNumber !== page.runs) return null;
-  flush();
-  await new Promise((resolve) => terminal.write('', resolve));
   keyboard = null;
   page.status = status;
   page.state = 'ended';

@@ -30,6 +30,8 @@ const cases = [
   { name: 'Backspace edits the answer', link: '?program=number_funnel', keys: ['45', 'Backspace', 'Enter'], screen: 'number_funnel:4', end: 'x' },
   { name: 'zero rows', link: '?program=number_hourglass', keys: ['0', 'Enter'], screen: 'number_hourglass:0', end: 'x' },
   { name: 'a large row count: the last screen', link: '?program=number_rhombus', keys: ['1000', 'Enter'], screen: 'number_rhombus:1000', end: 'x', seconds: 90 },
+  // More than the terminal takes unshown at once (50 MB): the page hands it over in pieces.
+  { name: 'a figure of over 80 MB', link: '?program=number_rhombus', keys: ['3000', 'Enter'], screen: 'number_rhombus:3000', end: 'x', seconds: 120 },
   { name: 'glyph rows of a letter figure', link: '?program=letter_steps', keys: ['130', 'Enter'], screen: 'letter_steps:130', end: 'x', glyphs: true },
   { name: 'a function key ends the wait', link: '?program=number_pyramid', keys: ['2', 'Enter'], screen: 'number_pyramid:2', end: 'F5' },
   { name: 'a cursor key ends the wait', link: '?program=countdown_stack', keys: ['3', 'Enter'], screen: 'countdown_stack:3', end: 'ArrowUp' },
