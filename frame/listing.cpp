@@ -70,6 +70,10 @@ text_buffer const* drawing_path = nullptr;
 // output into a pipe, which goes on to standard output as a figure would.
 int draw_figures(int rows)
 {
+    if (std::string_view const why = platform::no_other_programs(); !why.empty()) {
+        complain(why);
+        return 1;
+    }
     text_buffer const directory = platform::program_directory();
     if (directory.empty()) {
         complain("cannot find the directory that holds this program");

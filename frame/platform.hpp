@@ -193,6 +193,10 @@ inline void guard_ways_out()
 
 // Other programs (figures --draw)
 
+// Why the system runs no other program at all (one line, as a message
+// says it); empty where it runs them.
+std::string_view no_other_programs();
+
 // The directory that holds the running program's own file, as the system
 // records it (symbolic links resolved, neither PATH nor argv[0] consulted),
 // with a slash at its end; empty when the system does not say.

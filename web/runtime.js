@@ -18,36 +18,37 @@ class Exit {
   }
 }
 
-// The runtime's access to a keyboard's typed bytes.
-let takeTyped, typedCount, whenTyped;
+// Each keyboard's typed bytes, not yet read, and the wake-up of a wait.
+const typed = new WeakMap();
 
 // What the user types, as xterm.js's onData gives it; kept until the
 // program reads it.
 export class Keyboard {
-  #bytes = [];
-  #wake = null;
+  constructor() {
+    typed.set(this, { bytes: [], wake: null });
+  }
 
   push(text) {
-    this.#bytes.push(...encoder.encode(text));
-    this.#wake?.();
+    const state = typed.get(this);
+    for (const byte of encoder.encode(text)) {
+      state.bytes.push(byte);
+    }
+    state.wake?.();
   }
+}
 
-  static {
-    // Up to `size` typed bytes, taken from the front.
-    takeTyped = (keyboard, size) => keyboard.#bytes.splice(0, size);
-    typedCount = (keyboard) => keyboard.#bytes.length;
-    // Resolves at the next push, or after timeoutMs (negative: never).
-    whenTyped = (keyboard, timeoutMs) =>
-      new Promise((resolve) => {
-        const timer = timeoutMs >= 0 ? setTimeout(done, timeoutMs) : undefined;
-        function done() {
-          clearTimeout(timer);
-          keyboard.#wake = null;
-          resolve();
-        }
-        keyboard.#wake = done;
-      });
-  }
+// Resolves at the keyboard's next push, or after timeoutMs (negative: never).
+function whenTyped(keyboard, timeoutMs) {
+  const state = typed.get(keyboard);
+  return new Promise((resolve) => {
+    const timer = timeoutMs >= 0 ? setTimeout(done, timeoutMs) : undefined;
+    function done() {
+      clearTimeout(timer);
+      state.wake = null;
+      resolve();
+    }
+    state.wake = done;
+  });
 }
 
 // Runs the module with argv `args`, its standard input `keyboard`, and
@@ -81,23 +82,24 @@ export async function runProgram({ module, args, keyboard, write }) {
     return 0;
   }
 
+  const bytes = typed.get(keyboard).bytes;
   const figures = {
     // Standard output and error: a copy, as the memory is the program's.
     write: (fd, pointer, size) => write(new Uint8Array(memory(), pointer, size).slice()),
     read: (pointer, size) =>
       wait(
-        () => typedCount(keyboard) > 0,
+        () => bytes.length > 0,
         () => {
-          const bytes = takeTyped(keyboard, size);
-          new Uint8Array(memory(), pointer, bytes.length).set(bytes);
-          return bytes.length;
+          const taken = bytes.splice(0, size);
+          new Uint8Array(memory(), pointer, taken.length).set(taken);
+          return taken.length;
         },
         () => whenTyped(keyboard, -1),
       ),
     wait_input: (timeoutMs) =>
       wait(
-        () => typedCount(keyboard) > 0 || timeoutMs === 0,
-        () => (typedCount(keyboard) > 0 ? 1 : 0),
+        () => bytes.length > 0 || timeoutMs === 0,
+        () => (bytes.length > 0 ? 1 : 0),
         () => whenTyped(keyboard, timeoutMs),
       ),
     now: () => performance.now(),

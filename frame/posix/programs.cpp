@@ -182,6 +182,8 @@ text_buffer running_file()
 
 }  // namespace
 
+std::string_view no_other_programs() { return {}; }
+
 text_buffer program_directory()
 {
     text_buffer path = running_file();

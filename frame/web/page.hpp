@@ -11,13 +11,14 @@ namespace frame::platform::web {
 extern "C" {
 
 // Writes the bytes to the terminal (fd 1 or 2: both are the page's).
-[[clang::import_module("figures"), clang::import_name("write")]] void page_write(
-    int fd, char const* data, std::size_t size);
+[[clang::import_module("figures"), clang::import_name("write")]] void page_write(int fd,
+                                                                                 char const* data,
+                                                                                 std::size_t size);
 
 // Waits for typed bytes, then takes up to size of them; returns the count,
 // 0 when the page will give no more.
 [[clang::import_module("figures"), clang::import_name("read")]] long page_read(char* into,
-                                                                            std::size_t size);
+                                                                               std::size_t size);
 
 // Waits until bytes are typed, at most timeout_ms (negative: as long as it
 // takes, 0: only looks); 1 when there are, 0 when the time ran out.

@@ -24,8 +24,7 @@ int read_terminal_key(int fd) { return read_key(fd); }
 void drop_typed_ahead()
 {
     char rest[64];
-    while (wait_readable(standard_input, 0) &&
-           read_some(standard_input, rest, sizeof rest) > 0) {
+    while (wait_readable(standard_input, 0) && read_some(standard_input, rest, sizeof rest) > 0) {
     }
 }
 

@@ -92,6 +92,8 @@ owned_handle* running_pipe = nullptr;
 
 }  // namespace
 
+std::string_view no_other_programs() { return {}; }
+
 detail::text_buffer program_directory()
 {
     std::wstring path(MAX_PATH, L'\0');

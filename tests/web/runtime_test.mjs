@@ -1,0 +1,132 @@
+// The programs' WebAssembly modules run through web/runtime.js, as a page
+// runs them, with keys typed on the page's terminal: what they write is
+// checked against the native programs' output for the same rows.
+//
+//   node --test tests/web/runtime_test.mjs
+//
+// FIGURES_WEB_BIN_DIR: the modules (default build-web/bin); FIGURES_BIN_DIR:
+// the native programs (default build-test/bin).
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { Keyboard, runProgram } from '../../web/runtime.js';
+
+const source = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const webBin = process.env.FIGURES_WEB_BIN_DIR ?? join(source, 'build-web', 'bin');
+const nativeBin = process.env.FIGURES_BIN_DIR ?? join(source, 'build-test', 'bin');
+const clear = '\x1b[25m\x1b[2J\x1b[H';
+const deadlineMs = 10000;
+
+// What the native program writes through a pipe for these arguments.
+function native(program, args) {
+  return execFileSync(join(nativeBin, program), args, { encoding: 'latin1' });
+}
+
+// The terminal's text as a pipe has it: line ends without their CR.
+const asPipe = (text) => text.replaceAll('\r\n', '\n');
+
+// The lines an 80-column terminal shows for the text: an LF starts the next
+// line, and so does a character past column 80; the empty line the cursor
+// is left on at the end is not one.
+function screenLines(text) {
+  const lines = [''];
+  for (const c of text) {
+    if (c === '\n') {
+      lines.push('');
+    } else {
+      if (lines.at(-1).length === 80) {
+        lines.push('');
+      }
+      lines[lines.length - 1] += c;
+    }
+  }
+  if (lines.at(-1) === '') {
+    lines.pop();
+  }
+  return lines;
+}
+
+// Starts the module with these arguments; `typed` is pushed at once (typed
+// ahead). The run's output so far is `run.text()`.
+function start(program, args, typed) {
+  const keyboard = new Keyboard();
+  const chunks = [];
+  const run = {
+    keyboard,
+    text: () => Buffer.concat(chunks).toString('latin1'),
+    ended: false,
+  };
+  run.status = runProgram({
+    module: readFileSync(join(webBin, `${program}.wasm`)),
+    args: [program, ...args],
+    keyboard,
+    write: (bytes) => {
+      assert.equal(run.ended, false, 'written after the end');
+      chunks.push(Buffer.from(bytes));
+    },
+  }).then((status) => {
+    run.ended = true;
+    return status;
+  });
+  keyboard.push(typed);
+  return run;
+}
+
+// Waits until the output holds `text`, or fails at the deadline.
+async function until(run, text) {
+  const deadline = Date.now() + deadlineMs;
+  while (!run.text().includes(text)) {
+    assert.ok(Date.now() < deadline, `waited for ${JSON.stringify(text)} in ${JSON.stringify(run.text())}`);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+}
+
+// A figure program that asks with `prompt`, answered `typed` and given
+// `key` once the figure is on the screen: the prompt and the echo, the figure on the screen as the
+// native program draws `rows` rows, and the end at the key, not before.
+async function figure({ program, prompt, typed, echo, rows, key }) {
+  const run = start(program, [], typed);
+  const expected = native(program, [rows]);
+  const head = `${clear}${prompt}${echo}\r\n`;
+  await until(run, head);
+  assert.ok(run.text().startsWith(head), JSON.stringify(run.text()));
+  await until(run, expected.slice(-8).replaceAll('\n', '\r\n'));
+  assert.equal(run.ended, false, 'ended before the key');
+  run.keyboard.push(key);
+  assert.equal(await run.status, 0);
+  const figureText = run.text().slice(head.length).replaceAll(clear, '');
+  assert.deepEqual(screenLines(asPipe(figureText)), screenLines(expected));
+}
+
+const cases = [
+  ['the prompt, the answer echoed, a figure', () =>
+    figure({ program: 'number_rhombus', prompt: 'Rows :- ', typed: '4\r', echo: '4', rows: '4', key: 'x' })],
+  ['a figure of full 80-column rows', () =>
+    figure({ program: 'wrapped_ramp', prompt: 'enter your no. of the rows ;- ', typed: '9\r', echo: '9', rows: '9', key: 'x' })],
+  ['Backspace (DEL) erases the last character', () =>
+    figure({ program: 'letter_arch', prompt: 'Rows :- ', typed: '7\x7f3\r', echo: '7\b \b3', rows: '3', key: ' ' })],
+  ['0 rows', () =>
+    figure({ program: 'binary_stack', prompt: 'Enter No.of Rows: ', typed: '0\r', echo: '0', rows: '0', key: '\r' })],
+  ['the key wait ended by a function key', () =>
+    figure({ program: 'tail_stack', prompt: 'Rows :- ', typed: '2\r', echo: '2', rows: '2', key: '\x1bOP' })],
+  ['the key wait ended by a lone Esc, after its sequence time', () =>
+    figure({ program: 'tail_stack', prompt: 'Rows :- ', typed: '2\r', echo: '2', rows: '2', key: '\x1b' })],
+  ['figures lists the programs', async () => {
+    const run = start('figures', [], '');
+    assert.equal(await run.status, 0);
+    assert.equal(asPipe(run.text()), native('figures', []));
+  }],
+  ['figures --draw says why it cannot', async () => {
+    const run = start('figures', ['--draw', '3'], '');
+    assert.equal(await run.status, 1);
+    assert.equal(run.text(), 'figures: programs cannot be run from a web page\r\n');
+  }],
+];
+
+for (const [name, check] of cases) {
+  test(name, { timeout: deadlineMs }, check);
+}
