@@ -19,13 +19,15 @@ printf 'site: %d files, %d bytes (%d KiB) gzipped, limit %d KiB\n' \
     "$files" "$gzipped" $((gzipped / 1024)) $((limit / 1024))
 ((gzipped <= limit))
 
-# The screens the browser tests expect, from the native test build.
+# The native test build's programs, which the runtime's tests compare the
+# modules with, and the screens the browser tests expect.
 if [[ ! -f build-test/build.ninja ]]; then
     cmake --preset test
 fi
-cmake --build --preset test --target expected_screens
+cmake --build --preset test --target programs expected_screens
 
 npm ci --ignore-scripts --no-audit --no-fund --prefix tests/web
 # Checked to leave nothing in the temporary directory: the browser's profile
 # and the server go with the tests, also when they fail.
 tools/check-tmp.sh node tests/web/site_test.mjs build-web/site build-test/tests/expected_screens
+node --test tests/web/runtime_test.mjs
