@@ -10,6 +10,7 @@ const nameHeading = element('program-name');
 const summaryLine = element('program-summary');
 const statusLine = element('status');
 const againButton = element('again');
+const stopButton = element('stop');
 const anotherButton = element('another');
 const sourceHeading = element('source-name');
 const source = element('source');
@@ -75,6 +76,7 @@ const page = {
   onOutput: null,
 };
 let keyboard = null;
+let stop = () => {}; // ends the current run
 
 // What the program writes, on its way to the terminal. A program writes a
 // line at a time, as on a terminal, and runs until it waits for a key; the
@@ -204,6 +206,11 @@ async function run(name, typed = '') {
   terminal.reset();
   const own = new Keyboard();
   keyboard = own;
+  // Stop ends the run as the interrupt key does on a terminal: the runtime
+  // ends the program (status 130) and the screen keeps what it drew.
+  const stopper = new AbortController();
+  stop = () => stopper.abort();
+  stopButton.disabled = false;
   if (typed) own.push(typed);
   say(`Running ${name}.`);
   terminal.focus();
@@ -213,6 +220,7 @@ async function run(name, typed = '') {
       module: await moduleOf(name),
       args: [name],
       keyboard: own,
+      signal: stopper.signal,
       write: (bytes) => {
         if (runNumber !== page.runs) return undefined;
         if (page.onOutput) page.onOutput(bytes);
@@ -222,6 +230,7 @@ async function run(name, typed = '') {
   } catch (error) {
     if (runNumber !== page.runs) return null;
     await drained(out);
+    stopButton.disabled = true;
     page.state = 'failed';
     againButton.disabled = false;
     say(`${name} could not run: ${error.message}`);
@@ -230,6 +239,7 @@ async function run(name, typed = '') {
   await drained(out);
   if (runNumber !== page.runs) return null;
   keyboard = null;
+  stopButton.disabled = true;
   page.status = status;
   page.state = 'ended';
   againButton.disabled = false;
@@ -260,6 +270,10 @@ terminal.onData((data) => {
   }
 });
 againButton.addEventListener('click', () => pick(page.program));
+stopButton.addEventListener('click', () => {
+  stop();
+  terminal.focus();
+});
 anotherButton.addEventListener('click', focusList);
 
 for (const entry of programs) {

@@ -173,3 +173,20 @@ test('a narrow window shows all 80 columns, scaled', async () => {
     await page.setViewport({ width: 1600, height: 1000 });
   }
 });
+
+// The runtime ends the program when runProgram's `signal` aborts (status
+// 130, as the interrupt ends it on a terminal); until web/runtime.js takes
+// it, this is a known gap.
+test(
+  'Stop at the prompt ends the program, its screen kept',
+  { todo: 'web/runtime.js does not take runProgram({ signal }) yet' },
+  async () => {
+    await open('?program=number_rhombus');
+    await expectScreen(expected['number_rhombus:']);
+    await page.click('#stop');
+    await poll(async () => ((await state()) === 'ended' ? true : undefined), 'the program to end', 5);
+    assert.equal(await page.evaluate(() => window.figuresPage.status), 130);
+    assert.deepEqual(await screenOf(page), expected['number_rhombus:']);
+  },
+);
+
