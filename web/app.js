@@ -45,8 +45,11 @@ function fitTerminal() {
   inner.style.transform = scale < 1 ? `scale(${scale})` : '';
   frame.style.height = `${inner.offsetHeight * scale}px`;
 }
-new ResizeObserver(fitTerminal).observe(frame);
-terminal.onRender(fitTerminal);
+// Measured again when the window or the terminal's own size changes (its
+// font loaded, say), not at every paint.
+const resized = new ResizeObserver(fitTerminal);
+resized.observe(frame);
+resized.observe(frame.querySelector('.xterm-screen'));
 
 const programs = await (await fetch('programs.json')).json();
 const modules = new Map();
