@@ -1,0 +1,175 @@
+// The site's size and speed in a real browser (chromium), in one run:
+//  - the site's size, each file gzipped as a server sends it;
+//  - number_rhombus drawing 1000 rows in the page, against the same bytes
+//    written to the same terminal at once (the page's counterpart of `cat`
+//    on a terminal), each until the terminal has shown them, side by side
+//    in rounds, the medians compared;
+//  - the time from loading the page (a fresh browser context: nothing
+//    cached) to the program's first prompt.
+//
+//   npm ci --ignore-scripts --prefix tests/web   (puppeteer-core)
+//   node bench/web/site_bench.mjs build-web/site [ROUNDS]
+import { readdir, readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { serve, startBrowser } from '../../tests/web/browser.mjs';
+
+const [siteDir, roundsText = '7'] = process.argv.slice(2);
+if (!siteDir) {
+  console.error('usage: node site_bench.mjs SITE_DIR [ROUNDS]');
+  process.exit(2);
+}
+const rounds = Number(roundsText);
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
+
+async function siteSize(dir) {
+  const totals = { files: 0, raw: 0, gzipped: 0, modules: 0, modulesGzipped: 0 };
+  for (const entry of await readdir(dir, { recursive: true, withFileTypes: true })) {
+    if (!entry.isFile()) continue;
+    const body = await readFile(join(entry.parentPath ?? entry.path, entry.name));
+    const gzipped = gzipSync(body, { level: 9 }).length;
+    totals.files += 1;
+    totals.raw += body.length;
+    totals.gzipped += gzipped;
+    if (entry.name.endsWith('.wasm')) {
+      totals.modules += body.length;
+      totals.modulesGzipped += gzipped;
+    }
+  }
+  return totals;
+}
+
+// One round in the page, its two halves in the order given: the program
+// drawing 1000 rows (the answer and a key typed ahead, so that it draws,
+// ends its wait and ends), and the bytes it wrote written at once (those of
+// the round before: they are the same every time); each timed until the
+// terminal has parsed them and painted the next frame. Then the program
+// alone, its output dropped: the part of the page's time that is the
+// module's own.
+async function drawRound(programFirst) {
+  const page = window.figuresPage;
+  const terminal = window.figuresTerminal;
+  const painted = () => new Promise((done) => requestAnimationFrame(() => done()));
+  const result = {};
+  const runProgramHalf = async () => {
+    const chunks = [];
+    page.onOutput = (bytes) => chunks.push(bytes);
+    const start = performance.now();
+    await page.run('number_rhombus', '1000\rx');
+    await painted();
+    result.program = performance.now() - start;
+    page.onOutput = null;
+    const all = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.length, 0));
+    let at = 0;
+    for (const chunk of chunks) {
+      all.set(chunk, at);
+      at += chunk.length;
+    }
+    window.benchBytes = all;
+    result.bytes = all.length;
+    result.writes = chunks.length;
+  };
+  const directHalf = async () => {
+    terminal.reset();
+    const start = performance.now();
+    await new Promise((done) => terminal.write(window.benchBytes, done));
+    await painted();
+    result.direct = performance.now() - start;
+  };
+  if (programFirst) {
+    await runProgramHalf();
+    await directHalf();
+  } else {
+    await directHalf();
+    await runProgramHalf();
+  }
+  const { Keyboard, runProgram } = await import(new URL('runtime.js', location.href).href);
+  const response = await fetch('bin/number_rhombus.wasm');
+  const module = await WebAssembly.compile(await response.arrayBuffer());
+  const keyboard = new Keyboard();
+  keyboard.push('1000\rx');
+  const start = performance.now();
+  await runProgram({ module, args: ['number_rhombus'], keyboard, write: () => {} });
+  result.alone = performance.now() - start;
+  return result;
+}
+
+// Milliseconds from the start of the page's load to the prompt on the screen.
+function untilPrompt() {
+  return new Promise((done) => {
+    const look = () => {
+      const terminal = window.figuresTerminal;
+      const line = terminal?.buffer.active.getLine(0)?.translateToString(true);
+      if (line?.startsWith('Rows :-')) done(performance.now());
+      else setTimeout(look, 2);
+    };
+    look();
+  });
+}
+
+const size = await siteSize(siteDir);
+console.log(
+  `site: ${size.files} files, ${kib(size.raw)}, gzipped ${kib(size.gzipped)}` +
+    ` (the programs' modules ${kib(size.modules)}, gzipped ${kib(size.modulesGzipped)})`,
+);
+
+const site = await serve(siteDir);
+const browser = await startBrowser();
+try {
+  const page = await browser.browser.newPage();
+  await page.setViewport({ width: 1600, height: 1000 });
+  await page.goto(new URL('index.html', site.url).href);
+  await page.waitForFunction(() => window.figuresPage !== undefined);
+  await page.evaluate(drawRound, true); // warm-up: the module compiled, the bytes kept
+  const programTimes = [];
+  const directTimes = [];
+  const aloneTimes = [];
+  const ratios = [];
+  for (let round = 1; round <= rounds; round++) {
+    const r = await page.evaluate(drawRound, round % 2 === 0);
+    programTimes.push(r.program);
+    directTimes.push(r.direct);
+    aloneTimes.push(r.alone);
+    ratios.push(r.program / r.direct);
+    console.log(
+      `round ${round}: program ${r.program.toFixed(1)} ms, at once ${r.direct.toFixed(1)} ms,` +
+        ` the program alone ${r.alone.toFixed(1)} ms (${r.bytes} bytes in ${r.writes} writes)`,
+    );
+  }
+  const program = median(programTimes);
+  const direct = median(directTimes);
+  console.log(
+    `number_rhombus 1000 rows: program ${program.toFixed(1)} ms, the same bytes at once` +
+      ` ${direct.toFixed(1)} ms (medians of ${rounds}): ratio ${(program / direct).toFixed(2)};` +
+      ` median of the rounds' ratios ${median(ratios).toFixed(2)}; the program alone` +
+      ` ${median(aloneTimes).toFixed(1)} ms`,
+  );
+
+  const firstPrompt = [];
+  for (let round = 1; round <= rounds; round++) {
+    const context = await browser.browser.createBrowserContext();
+    try {
+      const fresh = await context.newPage();
+      await fresh.setViewport({ width: 1600, height: 1000 });
+      await fresh.goto(new URL('index.html?program=number_rhombus', site.url).href, {
+        waitUntil: 'domcontentloaded',
+      });
+      firstPrompt.push(await fresh.evaluate(untilPrompt));
+    } finally {
+      await context.close();
+    }
+  }
+  console.log(
+    `load to the first prompt: ${median(firstPrompt).toFixed(1)} ms (median of ${rounds},` +
+      ` nothing cached; ${firstPrompt.map((t) => t.toFixed(0)).join(', ')})`,
+  );
+} finally {
+  await browser.stop();
+  site.server.close();
+}

@@ -1,0 +1,108 @@
+// What the browser tests and the benchmark share: the site served on a free
+// localhost port by a small static server, chromium started headless from
+// the system with a profile of its own, and everything stopped and removed
+// at the end, also when something failed.
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.wasm': 'application/wasm',
+  '.cpp': 'text/plain; charset=utf-8',
+};
+
+// Serves the files under `root`, as any static file server would: no
+// special headers. Resolves with the server and its address.
+export async function serve(root) {
+  const top = resolve(root);
+  const server = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = normalize(join(top, path.endsWith('/') ? `${path}index.html` : path));
+    if (file !== top && !file.startsWith(top + sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, {
+        'Content-Type': types[extname(file)] ?? 'application/octet-stream',
+      });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((done, fail) => {
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', done);
+  });
+  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// Starts chromium with a profile in a new temporary directory; the returned
+// stop() closes the browser and removes the directory.
+export async function startBrowser() {
+  const profile = await mkdtemp(join(tmpdir(), 'figures-browser-'));
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+      headless: true,
+      userDataDir: profile,
+      args: [
+        '--headless',
+        '--no-sandbox',
+        '--disable-gpu',
+        '--disable-quic',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+      ],
+    });
+  } catch (error) {
+    await rm(profile, { recursive: true, force: true });
+    throw error;
+  }
+  return {
+    browser,
+    async stop() {
+      try {
+        await browser.close();
+      } finally {
+        await rm(profile, { recursive: true, force: true });
+      }
+    },
+  };
+}
+
+// Polls `check` (an async function) until it returns a value that is not
+// undefined, or throws with `what` once `seconds` have passed.
+export async function poll(check, what, seconds = 20) {
+  const deadline = Date.now() + seconds * 1000;
+  let last;
+  for (;;) {
+    last = await check();
+    if (last !== undefined) return last;
+    if (Date.now() > deadline) throw new Error(`after ${seconds} s: ${what}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+// The 25 lines the terminal shows, blanks at the ends of lines not seen.
+export function screenOf(page) {
+  return page.evaluate(() => {
+    const buffer = window.figuresTerminal.buffer.active;
+    const lines = [];
+    for (let y = 0; y < window.figuresTerminal.rows; y++) {
+      lines.push(buffer.getLine(buffer.viewportY + y).translateToString(true).replace(/ +$/, ''));
+    }
+    return lines;
+  });
+}
