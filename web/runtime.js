@@ -18,20 +18,24 @@ class Exit {
   }
 }
 
-// Each keyboard's typed bytes, not yet read, and the wake-up of a wait.
+// Each keyboard's typed bytes, not yet read, the wake-up of a wait, and
+// what takes the interrupt key (Ctrl-C) instead of the program.
 const typed = new WeakMap();
+const interruptKey = 3;
 
 // What the user types, as xterm.js's onData gives it; kept until the
 // program reads it.
 export class Keyboard {
   constructor() {
-    typed.set(this, { bytes: [], wake: null });
+    typed.set(this, { bytes: [], wake: null, interrupt: null });
   }
 
   push(text) {
     const state = typed.get(this);
     for (const byte of encoder.encode(text)) {
-      state.bytes.push(byte);
+      if (byte !== interruptKey || !state.interrupt?.()) {
+        state.bytes.push(byte);
+      }
     }
     state.wake?.();
   }
@@ -51,16 +55,30 @@ function whenTyped(keyboard, timeoutMs) {
   });
 }
 
+// The status of a program the interrupt ended, as a shell gives it for
+// SIGINT.
+const interrupted = 130;
+
+// How long the program runs before it lets the page go on (show what it
+// wrote, take a key, a click on Stop), in milliseconds.
+const slice = 50;
+
 // Runs the module with argv `args`, its standard input `keyboard`, and
-// `write` given each block it writes to standard output or error, in order;
-// resolves with its exit status.
-export async function runProgram({ module, args, keyboard, write }) {
+// `write` given each block it writes to standard output or error, in order
+// (when `write` returns a promise, the program waits for it: the page's
+// terminal is behind); resolves with its exit status. The interrupt key, or
+// `signal` (an AbortSignal) aborting, ends the program as the interrupt
+// ends it on a terminal: at once, with nothing more written.
+export async function runProgram({ module, args, keyboard, write, signal }) {
   if (!(module instanceof WebAssembly.Module)) {
     module = await WebAssembly.compile(module);
   }
   let exports; // the instance's, once made
   let waiting = null; // while the program is unwound: what it waits for
   let area = 0; // where its stack is kept meanwhile
+  let ended = null; // the status the interrupt gave it
+  let raw = false; // the key wait's mode: the interrupt key is a key there
+  let ran = performance.now(); // when it last took the page over
   const memory = () => exports.memory.buffer;
   const view = () => new DataView(memory());
   const argvBytes = args.map((arg) => encoder.encode(`${arg}\0`));
@@ -73,6 +91,9 @@ export async function runProgram({ module, args, keyboard, write }) {
       exports.asyncify_stop_rewind(); // back from the wait: answer
       return answer();
     }
+    if (ended !== null) {
+      throw new Exit(ended);
+    }
     if (ready()) {
       return answer();
     }
@@ -82,10 +103,38 @@ export async function runProgram({ module, args, keyboard, write }) {
     return 0;
   }
 
-  const bytes = typed.get(keyboard).bytes;
+  const keys = typed.get(keyboard);
+  const bytes = keys.bytes;
+  function interrupt() {
+    if (ended === null) {
+      ended = interrupted;
+      keys.wake?.(); // a wait for keys ends too
+    }
+  }
+  if (signal?.aborted) {
+    return interrupted;
+  }
+  keys.interrupt = () => !raw && (interrupt(), true);
+  signal?.addEventListener('abort', interrupt);
+  const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
   const figures = {
     // Standard output and error: a copy, as the memory is the program's.
-    write: (fd, pointer, size) => write(new Uint8Array(memory(), pointer, size).slice()),
+    // Then the program waits while the page's terminal is behind, and lets
+    // the page go on when it has run for a slice.
+    write: (fd, pointer, size) => {
+      let behind;
+      wait(
+        () => {
+          behind = write(new Uint8Array(memory(), pointer, size).slice());
+          return !(behind instanceof Promise) && performance.now() - ran < slice;
+        },
+        () => 0,
+        () => behind ?? nextTurn(),
+      );
+    },
+    key_mode: (isRaw) => {
+      raw = isRaw !== 0;
+    },
     read: (pointer, size) =>
       wait(
         () => bytes.length > 0,
@@ -139,7 +188,7 @@ export async function runProgram({ module, args, keyboard, write }) {
       for (let i = 0; i < count; i++) {
         const at = view().getUint32(iovsAt + 8 * i, true);
         const size = view().getUint32(iovsAt + 8 * i + 4, true);
-        figures.write(fd, at, size);
+        write(new Uint8Array(memory(), at, size).slice());
         total += size;
       }
       view().setUint32(writtenAt, total, true);
@@ -168,6 +217,10 @@ export async function runProgram({ module, args, keyboard, write }) {
       exports.asyncify_stop_unwind();
       await waiting;
       waiting = null;
+      if (ended !== null) {
+        return ended; // not rewound: it ends where it waited
+      }
+      ran = performance.now();
       exports.asyncify_start_rewind(area);
     }
   } catch (error) {
@@ -175,5 +228,8 @@ export async function runProgram({ module, args, keyboard, write }) {
       return error.status;
     }
     throw error;
+  } finally {
+    keys.interrupt = null;
+    signal?.removeEventListener('abort', interrupt);
   }
 }

@@ -36,10 +36,7 @@ extern "C" [[clang::export_name("figures_suspend_area")]] saved_stack* figures_s
 // The C library has raise only in its signal emulation, which would bring
 // its whole standard I/O. No signal comes on the page; one raised ends the
 // program, as the default action of those the frame raises does.
-extern "C" int raise(int signal_number)
-{
-    std::_Exit(128 + signal_number);
-}
+extern "C" int raise(int signal_number) { std::_Exit(128 + signal_number); }
 
 namespace frame::platform {
 

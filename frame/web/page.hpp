@@ -1,7 +1,8 @@
 // What the page gives the program (web/runtime.js, module "figures"): its
-// terminal's output, the keys typed on it, and a clock. The two that wait
-// (read, wait_input) suspend the whole program until the page has keys for
-// it: the build makes the module suspendable there (wasm-opt --asyncify).
+// terminal's output, the keys typed on it, and a clock. The three that wait
+// (read, wait_input, and write while the terminal is behind) suspend the
+// whole program until the page is ready for it: the build makes the module
+// suspendable there (wasm-opt --asyncify).
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,11 @@ extern "C" {
 // takes, 0: only looks); 1 when there are, 0 when the time ran out.
 [[clang::import_module("figures"), clang::import_name("wait_input")]] int page_wait_input(
     int timeout_ms);
+
+// The key wait's mode (raw true) or not: outside it the interrupt key
+// (Ctrl-C) ends the program, as a terminal's interrupt does; in it, it is a
+// key.
+[[clang::import_module("figures"), clang::import_name("key_mode")]] void page_key_mode(bool raw);
 
 // Milliseconds from some fixed point, never set back.
 [[clang::import_module("figures"), clang::import_name("now")]] double page_now();

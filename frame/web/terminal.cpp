@@ -4,6 +4,7 @@
 // answer itself. An LF written goes out as CR LF (descriptors.cpp).
 #include "frame/key_decoder.hpp"
 #include "frame/platform.hpp"
+#include "frame/web/page.hpp"
 
 namespace frame::platform {
 
@@ -13,11 +14,11 @@ glyph_table locale_glyphs() { return utf8_glyphs(); }
 
 bool save_terminal(int fd) { return fd == standard_input; }
 
-// The page's terminal has no modes: every key reaches the program as typed.
-void set_key_mode(key_mode /*mode*/) {}
+// The page's terminal has no modes: every key reaches the program as typed,
+// but for the interrupt key outside the key wait (page.hpp).
+void set_key_mode(key_mode mode) { web::page_key_mode(mode == key_mode::raw); }
 
-// Nothing to put back: no mode was set.
-void restore_terminal() {}
+void restore_terminal() { web::page_key_mode(false); }
 
 int read_terminal_key(int fd) { return read_key(fd); }
 
@@ -45,7 +46,8 @@ int read_typed_byte(int fd)
     return byte == '\r' ? '\n' : byte;
 }
 
-// No signals on the page: the program ends only by itself.
+// No signals on the page: the interrupt key and the page's Stop end the
+// program from outside it (web/runtime.js), with nothing to put back.
 void install_ways_out() {}
 
 }  // namespace frame::platform

@@ -23,7 +23,7 @@ const deadlineMs = 10000;
 
 // What the native program writes through a pipe for these arguments.
 function native(program, args) {
-  return execFileSync(join(nativeBin, program), args, { encoding: 'latin1' });
+  return execFileSync(join(nativeBin, program), args, { encoding: 'latin1', maxBuffer: 1 << 30 });
 }
 
 // The terminal's text as a pipe has it: line ends without their CR.
@@ -52,7 +52,7 @@ function screenLines(text) {
 
 // Starts the module with these arguments; `typed` is pushed at once (typed
 // ahead). The run's output so far is `run.text()`.
-function start(program, args, typed) {
+function start(program, args, typed, signal = undefined) {
   const keyboard = new Keyboard();
   const chunks = [];
   const run = {
@@ -64,6 +64,7 @@ function start(program, args, typed) {
     module: readFileSync(join(webBin, `${program}.wasm`)),
     args: [program, ...args],
     keyboard,
+    signal,
     write: (bytes) => {
       assert.equal(run.ended, false, 'written after the end');
       chunks.push(Buffer.from(bytes));
@@ -115,6 +116,36 @@ const cases = [
     figure({ program: 'tail_stack', prompt: 'Rows :- ', typed: '2\r', echo: '2', rows: '2', key: '\x1bOP' })],
   ['the key wait ended by a lone Esc, after its sequence time', () =>
     figure({ program: 'tail_stack', prompt: 'Rows :- ', typed: '2\r', echo: '2', rows: '2', key: '\x1b' })],
+  ['the interrupt key while the figure is drawn ends it at once', async () => {
+    const run = start('number_rhombus', [], '3000\r');
+    await until(run, '\r\n  ');
+    run.keyboard.push('\x03');
+    assert.equal(await run.status, 130);
+    // Its first rows (those narrower than the screen), and far fewer bytes
+    // than the whole figure's.
+    const shown = asPipe(run.text().slice(run.text().indexOf('\n') + 1));
+    const expected = native('number_rhombus', ['3000']);
+    assert.ok(shown.length < expected.length / 2, `${shown.length} bytes of ${expected.length}`);
+    assert.deepEqual(screenLines(shown).slice(0, 12), screenLines(expected).slice(0, 12));
+  }],
+  ['the interrupt key at the prompt ends the program', async () => {
+    const run = start('letter_steps', [], '');
+    await until(run, 'Enter No.of Rows:');
+    run.keyboard.push('1');
+    await until(run, 'Rows:1');
+    run.keyboard.push('\x03');
+    assert.equal(await run.status, 130);
+    assert.equal(run.text(), `${clear}Enter No.of Rows:1`);
+  }],
+  ['the interrupt key is a key at the key wait', () =>
+    figure({ program: 'number_pyramid', prompt: 'Rows :- ', typed: '3\r', echo: '3', rows: '3', key: '\x03' })],
+  ['an aborted signal ends the program waiting at its prompt', async () => {
+    const stop = new AbortController();
+    const run = start('number_rhombus', [], '', stop.signal);
+    await until(run, 'Rows :- ');
+    stop.abort();
+    assert.equal(await run.status, 130);
+  }],
   ['figures lists the programs', async () => {
     const run = start('figures', [], '');
     assert.equal(await run.status, 0);

@@ -175,11 +175,9 @@ test('a narrow window shows all 80 columns, scaled', async () => {
 });
 
 // The runtime ends the program when runProgram's `signal` aborts (status
-// 130, as the interrupt ends it on a terminal); until web/runtime.js takes
-// it, this is a known gap.
+// 130, as the interrupt ends it on a terminal).
 test(
   'Stop at the prompt ends the program, its screen kept',
-  { todo: 'web/runtime.js does not take runProgram({ signal }) yet' },
   async () => {
     await open('?program=number_rhombus');
     await expectScreen(expected['number_rhombus:']);
