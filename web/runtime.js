@@ -61,7 +61,7 @@ const interrupted = 130;
 
 // How long the program runs before it lets the page go on (show what it
 // wrote, take a key, a click on Stop), in milliseconds.
-const slice = 50;
+const slice = 100;
 
 // Runs the module with argv `args`, its standard input `keyboard`, and
 // `write` given each block it writes to standard output or error, in order
