@@ -217,6 +217,12 @@ async function run(name, typed = '') {
   if (typed) own.push(typed);
   say(`Running ${name}.`);
   terminal.focus();
+  // In a narrow window the list comes first: the terminal is brought into
+  // view, once laid out (where it is in view already, nothing moves).
+  requestAnimationFrame(() => {
+    const box = frame.getBoundingClientRect();
+    if (box.top < 0 || box.bottom > window.innerHeight) frame.scrollIntoView({ block: 'center' });
+  });
   let status;
   try {
     status = await runProgram({
