@@ -4,7 +4,8 @@
 # builds number_rhombus and letter_steps, whose figures (50 and 40 rows) must
 # be the default build's bytes; the configure's line about the C++ runtime,
 # if any, is shown. The sanitizer row builds every program and runs the glibc
-# build's pipe-side tests on them.
+# build's pipe-side tests on them (the largest figures' tables among them,
+# which the asan lane leaves to this row).
 source "$(dirname "$0")/lane.sh"
 source .ci/lanes/zig.sh
 source .ci/lanes/pipe-side-tests.sh
