@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "frame/glyphs.hpp"
 #include "support/process.hpp"
 
 namespace testing_support {
@@ -335,6 +336,28 @@ std::vector<std::string> lines_on_screen(std::string const& text)
         while (!line.empty() && line.back() == ' ') {
             line.pop_back();
         }
+    }
+    return lines;
+}
+
+std::vector<std::string> glyph_screen(std::string const& text, std::size_t rows)
+{
+    std::vector<std::string> lines = lines_on_screen(text);
+    if (lines.size() > rows) {
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(rows));
+    }
+    lines.resize(rows);
+    for (auto& line : lines) {
+        std::string shown;
+        for (char const byte : line) {
+            frame::encoded_glyph const& glyph =
+                frame::utf8_glyphs()[static_cast<unsigned char>(byte)];
+            shown.append(glyph.bytes.data(), glyph.size);
+        }
+        while (!shown.empty() && shown.back() == ' ') {
+            shown.pop_back();
+        }
+        line = shown;
     }
     return lines;
 }

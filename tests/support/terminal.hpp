@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -133,5 +134,10 @@ std::string trimmed(std::string text);
 // so does a character landing in column 80. The last is the cursor's line,
 // empty when the text ends with a line end.
 std::vector<std::string> lines_on_screen(std::string const& text);
+
+// The screen `rows` lines high that the text leaves when written from the
+// top of the 80-column screen: each code shown as its glyph (UTF-8), the
+// last `rows` lines, blanks at the end of a line not seen.
+std::vector<std::string> glyph_screen(std::string const& text, std::size_t rows);
 
 }  // namespace testing_support

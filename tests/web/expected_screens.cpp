@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "figures/figure_table.hpp"
-#include "frame/glyphs.hpp"
 #include "support/process.hpp"
 #include "support/programs.hpp"
 #include "support/terminal.hpp"
@@ -26,23 +25,7 @@ constexpr std::size_t screen_rows = 25;
 // What the screen shows of a text written from its top: its last 25 lines.
 std::vector<std::string> screen_of(std::string const& written)
 {
-    std::vector<std::string> lines = testing_support::lines_on_screen(written);
-    if (lines.size() > screen_rows) {
-        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(screen_rows));
-    }
-    lines.resize(screen_rows);
-    for (auto& line : lines) {
-        std::string shown;
-        for (char const c : line) {
-            auto const glyph = frame::in_utf8(frame::glyph_of(static_cast<unsigned char>(c)));
-            shown.append(glyph.bytes.data(), glyph.size);
-        }
-        while (!shown.empty() && shown.back() == ' ') {
-            shown.pop_back();
-        }
-        line = shown;
-    }
-    return lines;
+    return testing_support::glyph_screen(written, screen_rows);
 }
 
 // The text the program writes on its screen for one argument.

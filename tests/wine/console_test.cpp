@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "figures/figure_table.hpp"
-#include "frame/glyphs.hpp"
 #include "support/process.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/terminal.hpp"
@@ -30,28 +29,10 @@ using testing_support::trimmed;
 constexpr std::size_t pane_height = 25;
 
 // The screen the text leaves when written from the top of the 80-column
-// screen: each code shown as its glyph, the last pane_height lines, blanks
-// at the end of a line not seen.
+// screen (support/terminal.hpp).
 std::vector<std::string> screen_of(std::string const& text)
 {
-    std::vector<std::string> lines = testing_support::lines_on_screen(text);
-    if (lines.size() > pane_height) {
-        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(pane_height));
-    }
-    lines.resize(pane_height);
-    for (auto& line : lines) {
-        std::string shown;
-        for (char const byte : line) {
-            frame::encoded_glyph const& glyph =
-                frame::utf8_glyphs()[static_cast<unsigned char>(byte)];
-            shown.append(glyph.bytes.data(), glyph.size);
-        }
-        while (!shown.empty() && shown.back() == ' ') {
-            shown.pop_back();
-        }
-        line = shown;
-    }
-    return lines;
+    return testing_support::glyph_screen(text, pane_height);
 }
 
 // A Unix path as wine names it: on drive Z:, which is the root.
