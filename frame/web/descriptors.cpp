@@ -10,9 +10,10 @@
 
 namespace {
 
-// Where the program's stack is kept while a read waits for the page
-// (web/runtime.js): the waiting import unwinds the stack into this area and
-// rewinds it from there when keys come (wasm-opt --asyncify). Its header
+// Where the program's stack is kept while it waits for the page (a read
+// for keys, a write for the terminal: web/runtime.js): the waiting import
+// unwinds the stack into this area and rewinds it from there when the page
+// is ready (wasm-opt --asyncify). Its header
 // says where the saved stack starts and where the area ends.
 struct saved_stack {
     std::uint32_t start;
@@ -76,7 +77,8 @@ int write_all(int fd, char const* data, std::size_t size)
     return 0;
 }
 
-// No signal interrupts a write on the page: it always ends.
+// No signal interrupts a write on the page: it ends, or the interrupt key
+// ends the program in it (web/runtime.js).
 int write_all(int fd, char const* data, std::size_t size,
               std::sig_atomic_t const volatile* /*ending*/)
 {
