@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "figures/mirrored_row.hpp"
 #include "frame/console.hpp"
 
 namespace {
@@ -144,7 +143,16 @@ void number_rhombus(Console& out, int n)
 {
     for (int i = 1; i <= 2 * n - 1; ++i) {
         int const m = n >= i ? i : 2 * n - i;
-        figures::mirrored_row(out, m, [&](int j) { out.printf("%3d", std::abs(j)); });
+        out.printf("%*s", 40 - 3 * m, " ");
+        int j = m;
+        for (int k = 1; k <= 2 * m - 1; ++k) {
+            out.printf("%3d", std::abs(j));
+            if (j == 1) {
+                j = -1;
+            }
+            --j;
+        }
+        out.printf("\n");
     }
 }
 

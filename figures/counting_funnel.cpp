@@ -3,8 +3,9 @@
 
 int main(int argc, char** argv)
 {
-    int k = 1;
-    return frame::run(argc, argv, "Enter your no. of the rows :- ", [&k](auto& out, int n) {
+    return frame::run(argc, argv, "Enter your no. of the rows :- ", [](auto& out, int n) {
+        // The running value: 1 before the first row, never reset between rows.
+        int k = 1;
         for (int i = 1; i <= n; ++i) {
             out.printf("%*s", 3 * i - 1, " ");
             for (int j = n; j >= i; --j) {

@@ -1,9 +1,26 @@
 // letter_arch1: the letter arch of letter_arch, asked for with its own prompt.
-#include "figures/letter_arch_rows.hpp"
 #include "frame/frame.hpp"
 
 int main(int argc, char** argv)
 {
-    return frame::run(argc, argv, "enter row number.....",
-                      [](auto& out, int n) { figures::letter_arch_rows(out, n); });
+    return frame::run(argc, argv, "enter row number.....", [](auto& out, int n) {
+        for (int i = n; i >= 1; --i) {
+            // One signed byte: past 127 the letter goes on at -128 (code 128),
+            // past -1 at 0, and back down the same way.
+            signed char ch = 64;
+            for (int j = 2 * i; j >= 1; --j) {
+                if (j == i) {
+                    if (j != n) {
+                        out.printf("%*c", (n - i) * 6, ' ');
+                    }
+                } else if (j > i) {
+                    ch = static_cast<signed char>(ch + 1);
+                } else {
+                    ch = static_cast<signed char>(ch - 1);
+                }
+                out.printf("%3c", ch);
+            }
+            out.printf("\n");
+        }
+    });
 }

@@ -1,14 +1,23 @@
 // number_pyramid: mirrored number rows of half-widths 1, 2, ..., n.
 #include <cstdlib>
 
-#include "figures/mirrored_row.hpp"
 #include "frame/frame.hpp"
 
 int main(int argc, char** argv)
 {
     return frame::run(argc, argv, "Rows :- ", [](auto& out, int n) {
         for (int i = 1; i <= n; ++i) {
-            figures::mirrored_row(out, i, [&](int j) { out.printf("%3d", std::abs(j)); });
+            out.printf("%*s", 40 - 3 * i, " ");
+            // j walks i, ..., 2, 1, -2, ..., -i: its absolute value is the cell's.
+            int j = i;
+            for (int k = 1; k <= 2 * i - 1; ++k) {
+                out.printf("%3d", std::abs(j));
+                if (j == 1) {
+                    j = -1;
+                }
+                --j;
+            }
+            out.printf("\n");
         }
     });
 }
