@@ -3,6 +3,8 @@
 // prompt; &rows=N types N and Enter for the user, so that it draws at once.
 import { Terminal } from './xterm/xterm.js';
 import { Keyboard, runProgram } from './runtime.js';
+import { Stepper } from './stepper.js';
+import { StepPanel } from './step_panel.js';
 
 const element = (id) => document.getElementById(id);
 const list = element('programs');
@@ -177,11 +179,68 @@ function showProgram(entry) {
   fetch(`figures/${entry.name}.cpp`)
     .then((response) => (response.ok ? response.text() : Promise.reject(new Error(response.status))))
     .then((text) => {
-      if (page.program === entry.name) source.textContent = text;
+      if (page.program !== entry.name) return;
+      // One element a line, numbered from 1 (the numbers are the style's).
+      source.replaceChildren(
+        ...text.replace(/\n$/, '').split('\n').map((line, i) => {
+          const node = document.createElement('span');
+          node.className = 'line';
+          node.dataset.line = String(i + 1);
+          node.textContent = `${line}\n`;
+          return node;
+        }),
+      );
     })
     .catch(() => {
       if (page.program === entry.name) source.textContent = '(The source could not be loaded.)';
     });
+}
+
+// Step mode (stepper.js, step_panel.js): a run of a figure is stepped
+// when the box is ticked or the link asks for a call (&step=K).
+const steps = { names: new Map(), stepper: null, target: 1 };
+const stepPanel = new StepPanel({
+  container: element('stepper'),
+  counters: element('counters'),
+  source,
+  terminal,
+  toggled: () => {
+    if (page.program) pick(page.program);
+  },
+});
+
+// The counters each line of a figure reports, fetched once.
+function stepNamesOf(name) {
+  if (!steps.names.has(name)) {
+    steps.names.set(
+      name,
+      fetch(`bin/${name}.steps.json`).then((response) => {
+        if (!response.ok) throw new Error(`bin/${name}.steps.json: ${response.status}`);
+        return response.json();
+      }),
+    );
+  }
+  return steps.names.get(name);
+}
+
+// The stepper of a run of `name` in step mode, or null.
+async function stepperFor(name, out) {
+  const entry = programs.find((p) => p.name === name);
+  if (!stepPanel.mode.checked || entry.name === 'figures') return null;
+  const target = steps.target;
+  steps.target = 1;
+  return new Stepper({
+    terminal,
+    names: await stepNamesOf(name),
+    target,
+    settled: () => drained(out),
+    changed: (stepper) => {
+      stepPanel.shown(stepper);
+      const query = new URLSearchParams(location.search);
+      query.set('step', String(stepper.shown));
+      history.replaceState(null, '', `?${query}`);
+    },
+  });
 }
 
 // Runs a program afresh on a cleared terminal; `typed` is pushed to its
@@ -224,19 +283,26 @@ async function run(name, typed = '') {
     if (box.top < 0 || box.bottom > window.innerHeight) frame.scrollIntoView({ block: 'center' });
   });
   let status;
+  let stepper = null;
   try {
+    stepper = await stepperFor(name, out);
+    steps.stepper = stepper;
+    stepPanel.attach(stepper);
     status = await runProgram({
       module: await moduleOf(name),
       args: [name],
       keyboard: own,
       signal: stopper.signal,
+      step: stepper ?? undefined,
       write: (bytes) => {
         if (runNumber !== page.runs) return undefined;
         if (page.onOutput) page.onOutput(bytes);
+        if (stepper?.record(bytes)) return undefined; // the stepper shows it
         return show(out, bytes);
       },
     });
   } catch (error) {
+    stepper?.stop();
     if (runNumber !== page.runs) return null;
     await drained(out);
     stopButton.disabled = true;
@@ -245,6 +311,7 @@ async function run(name, typed = '') {
     say(`${name} could not run: ${error.message}`);
     throw error;
   }
+  stepper?.stop();
   await drained(out);
   if (runNumber !== page.runs) return null;
   keyboard = null;
@@ -271,6 +338,9 @@ function focusList() {
 }
 
 terminal.onData((data) => {
+  // While a stepped figure is not yet at its end, its key wait is not due.
+  const stepper = steps.stepper;
+  if (keyboard && stepper && stepper.trace.count > 0 && stepper.shown !== stepper.total) return;
   if (keyboard) {
     keyboard.push(data);
   } else if (page.state === 'ended' || page.state === 'failed') {
@@ -303,7 +373,7 @@ for (const entry of programs) {
 }
 
 window.figuresTerminal = terminal;
-window.figuresPage = Object.assign(page, { run, programs });
+window.figuresPage = Object.assign(page, { run, programs, steps, stepPanel });
 
 // The link the page was opened with.
 const query = new URLSearchParams(location.search);
@@ -317,6 +387,12 @@ if (asked === null) {
 } else {
   const rows = query.get('rows');
   const entry = programs.find((p) => p.name === asked);
+  // &step=K with the rows: the run stopped after call K.
+  const step = query.get('step');
+  if (step !== null && /^[0-9]{1,9}$/.test(step) && Number(step) > 0 && entry.asksRows !== null) {
+    stepPanel.mode.checked = true;
+    steps.target = Number(step);
+  }
   let typed = '';
   if (rows !== null && entry.asksRows) {
     if (/^[+-]?[0-9]{1,9}$/.test(rows)) {

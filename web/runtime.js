@@ -69,7 +69,12 @@ const slice = 100;
 // terminal is behind); resolves with its exit status. The interrupt key, or
 // `signal` (an AbortSignal) aborting, ends the program as the interrupt
 // ends it on a terminal: at once, with nothing more written.
-export async function runProgram({ module, args, keyboard, write, signal }) {
+//
+// `step` (web/stepper.js), for a stepped run: the program's figure is built
+// to report each console call (frame/web/step.hpp); step.call(line, values)
+// is told of each before it is made, and step.input() when the program then
+// waits for keys; either may return a promise, which the program waits for.
+export async function runProgram({ module, args, keyboard, write, signal, step }) {
   if (!(module instanceof WebAssembly.Module)) {
     module = await WebAssembly.compile(module);
   }
@@ -105,10 +110,15 @@ export async function runProgram({ module, args, keyboard, write, signal }) {
 
   const keys = typed.get(keyboard);
   const bytes = keys.bytes;
+  let endWait; // ends a wait for the stepper too
+  const interruptedWait = new Promise((resolve) => {
+    endWait = resolve;
+  });
   function interrupt() {
     if (ended === null) {
       ended = interrupted;
       keys.wake?.(); // a wait for keys ends too
+      endWait();
     }
   }
   if (signal?.aborted) {
@@ -117,6 +127,14 @@ export async function runProgram({ module, args, keyboard, write, signal }) {
   keys.interrupt = () => !raw && (interrupt(), true);
   signal?.addEventListener('abort', interrupt);
   const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
+  // A wait for keys in a stepped run waits first for the stepper (null when
+  // it holds nothing back); once rewound, the import answers as it would.
+  const heldBack = () => {
+    if (!step || exports.asyncify_get_state() === 2) return null;
+    const held = step.input();
+    return held instanceof Promise ? Promise.race([held, interruptedWait]) : null;
+  };
+  const after = (held, then) => (held ? held.then(then) : then());
   const figures = {
     // Standard output and error: a copy, as the memory is the program's.
     // Then the program waits while the page's terminal is behind, and lets
@@ -135,22 +153,42 @@ export async function runProgram({ module, args, keyboard, write, signal }) {
     key_mode: (isRaw) => {
       raw = isRaw !== 0;
     },
-    read: (pointer, size) =>
-      wait(
-        () => bytes.length > 0,
+    read: (pointer, size) => {
+      const held = heldBack();
+      return wait(
+        () => !held && bytes.length > 0,
         () => {
           const taken = bytes.splice(0, size);
           new Uint8Array(memory(), pointer, taken.length).set(taken);
           return taken.length;
         },
-        () => whenTyped(keyboard, -1),
-      ),
-    wait_input: (timeoutMs) =>
-      wait(
-        () => bytes.length > 0 || timeoutMs === 0,
+        () => after(held, () => (bytes.length > 0 ? undefined : whenTyped(keyboard, -1))),
+      );
+    },
+    wait_input: (timeoutMs) => {
+      const held = heldBack();
+      return wait(
+        () => !held && (bytes.length > 0 || timeoutMs === 0),
         () => (bytes.length > 0 ? 1 : 0),
-        () => whenTyped(keyboard, timeoutMs),
-      ),
+        () =>
+          after(held, () =>
+            bytes.length > 0 || timeoutMs === 0 ? undefined : whenTyped(keyboard, timeoutMs),
+          ),
+      );
+    },
+    // Step mode (the calls below are the stepped figure's only).
+    stepping: () => (step ? 1 : 0),
+    step: (line, pointer, count) => {
+      let later;
+      wait(
+        () => {
+          later = step.call(line, new Int32Array(memory(), pointer, count).slice());
+          return !(later instanceof Promise);
+        },
+        () => 0,
+        () => Promise.race([later, interruptedWait]),
+      );
+    },
     now: () => performance.now(),
   };
 

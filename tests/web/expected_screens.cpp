@@ -1,7 +1,9 @@
 // The screens the browser tests expect, as the terminal tests expect them on
 // the native console: for each argument, PROGRAM:ROWS (the program asked,
 // ROWS typed and Enter), PROGRAM: (its prompt, not yet answered) or PROGRAM
-// alone (a program that asks nothing, or the list of programs), the
+// alone (a program that asks nothing, or the list of programs), each
+// figure optionally cut after its first CUT bytes (PROGRAM:ROWS@CUT,
+// PROGRAM@CUT: the screen of a stepped run part of the way), the
 // 25 lines of the 80x25 screen once the program has drawn, as one JSON
 // object of arrays of lines. Codes outside printable ASCII are the glyphs
 // the console shows for them, code 0 a blank; blanks at the end of a line
@@ -29,8 +31,13 @@ std::vector<std::string> screen_of(std::string const& written)
 }
 
 // The text the program writes on its screen for one argument.
-std::string written_for(std::string const& argument)
+std::string written_for(std::string argument)
 {
+    std::size_t cut = std::string::npos;
+    if (auto const at = argument.find('@'); at != std::string::npos) {
+        cut = std::stoull(argument.substr(at + 1));
+        argument.resize(at);
+    }
     auto const colon = argument.find(':');
     std::string const program = argument.substr(0, colon);
     if (program == testing_support::listing_program) {
@@ -42,13 +49,13 @@ std::string written_for(std::string const& argument)
     }
     auto const& figure = figure_table::figure_of(program);
     if (colon == std::string::npos) {
-        return figure.text(0);
+        return figure.text(0).substr(0, cut);
     }
     std::string const rows = argument.substr(colon + 1);
     if (rows.empty()) {
         return figure_table::prompt_of(program);
     }
-    return figure_table::prompt_of(program) + rows + "\n" + figure.text(std::stoll(rows));
+    return figure_table::prompt_of(program) + rows + "\n" + figure.text(std::stoll(rows)).substr(0, cut);
 }
 
 std::string json_string(std::string_view text)

@@ -1,0 +1,332 @@
+// Step mode in a real browser: a figure run one console call at a time, each
+// call's line, counters and bytes the program's own, each screen on the way
+// the native console's for the same bytes.
+//
+//   node tests/web/step_test.mjs SITE_DIR EXPECTED_SCREENS_PROGRAM NATIVE_BIN_DIR
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { poll, screenOf, serve, startBrowser } from './browser.mjs';
+
+const [siteDir, expectedProgram, nativeBin] = process.argv.slice(2);
+if (!siteDir || !expectedProgram || !nativeBin) {
+  console.error('usage: node step_test.mjs SITE_DIR EXPECTED_SCREENS_PROGRAM NATIVE_BIN_DIR');
+  process.exit(2);
+}
+
+// One figure of each family, at a small row count, and calls whose line
+// and counters are worked out by hand from the figure's loops.
+const families = [
+  {
+    family: 'mirrored',
+    program: 'number_rhombus',
+    rows: 3,
+    calls: {
+      1: [11, { n: 3, i: 1, m: 1 }],
+      7: [15, { n: 3, i: 2, m: 2, j: -2, k: 3 }],
+      8: [21, { n: 3, i: 2, m: 2, j: -3 }],
+      13: [15, { n: 3, i: 3, m: 3, j: -2, k: 4 }],
+    },
+  },
+  {
+    family: 'letter',
+    program: 'letter_arch',
+    rows: 3,
+    calls: {
+      4: [21, { n: 3, i: 3, ch: 67, j: 3 }],
+      7: [23, { n: 3, i: 3, ch: 65 }],
+      10: [14, { n: 3, i: 2, ch: 66, j: 2 }],
+    },
+  },
+  {
+    family: 'indented',
+    program: 'rising_ramp',
+    rows: 3,
+    calls: {
+      6: [11, { n: 3, i: 2, j: 3, k: 2 }],
+      8: [9, { n: 3, i: 3, j: 3 }],
+      12: [14, { n: 3, i: 3, j: 6 }],
+    },
+  },
+  {
+    family: 'flush',
+    program: 'growing_stack',
+    rows: 3,
+    calls: {
+      4: [9, { n: 3, i: 2, j: 2 }],
+      8: [9, { n: 3, i: 3, j: 3 }],
+      9: [11, { n: 3, i: 3 }],
+    },
+  },
+  {
+    family: 'countdown',
+    program: 'countdown_rows',
+    rows: 3,
+    calls: {
+      1: [16, { n: 3, x: 0, i: 1, v: 0, j: 1 }],
+      4: [16, { n: 3, x: 2, i: 2, v: 1, j: 2 }],
+      5: [19, { n: 3, x: 2, i: 2, v: 0 }],
+      6: [16, { n: 3, x: 5, i: 3, v: 5, j: 1 }],
+    },
+  },
+  {
+    family: 'binary',
+    program: 'binary_wedge',
+    rows: 3,
+    calls: {
+      1: [7, { n: 3 }],
+      5: [16, { n: 3, i: 2, j: 2 }],
+      8: [18, { n: 3, i: 3, j: 2 }],
+    },
+  },
+  {
+    family: 'starred',
+    program: 'starred_wedge',
+    rows: null,
+    calls: {
+      5: [12, { i: 1, j: 1 }],
+      10: [14, { i: 2, j: 2 }],
+      12: [17, { i: 2 }],
+    },
+  },
+];
+
+const decoder = new TextDecoder('latin1');
+const asPipe = (text) => text.replaceAll('\r\n', '\n');
+const linkOf = ({ program, rows }, step = 1) =>
+  `?program=${program}${rows === null ? '' : `&rows=${rows}`}&step=${step}`;
+const screenKey = ({ program, rows }, cut) => `${program}${rows === null ? '' : `:${rows}`}@${cut}`;
+
+// The lines of a figure's source that make a console call.
+function callLines(program) {
+  const lines = readFileSync(join(siteDir, 'figures', `${program}.cpp`), 'utf8').split('\n');
+  return new Set(lines.flatMap((line, i) => (/\bout\.printf\(/.test(line) ? [i + 1] : [])));
+}
+
+// What the native program writes through a pipe, answered with the rows.
+function native({ program, rows }) {
+  return execFileSync(join(nativeBin, program), {
+    input: rows === null ? '' : `${rows}\n`,
+    encoding: 'latin1',
+  });
+}
+
+let site;
+let browser;
+let page;
+
+before(async () => {
+  site = await serve(siteDir);
+  browser = await startBrowser();
+  page = await browser.browser.newPage();
+  await page.setViewport({ width: 1600, height: 1000 });
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+});
+
+after(async () => {
+  await browser?.stop();
+  site?.server.close();
+});
+
+// Opens the link and waits until the stepper shows call `step`.
+async function open(link, step) {
+  await page.goto(`${site.url}${link}`);
+  await poll(
+    () => page.evaluate((k) => (window.figuresPage?.steps?.stepper?.shown === k ? true : undefined), step),
+    `call ${step} shown for ${link}`,
+  );
+}
+
+// The whole trace of the stepped run: each call's line, counters and bytes,
+// after going to its end.
+function traceOf() {
+  return page.evaluate(async () => {
+    const stepper = window.figuresPage.steps.stepper;
+    await stepper.toEnd();
+    const calls = [];
+    for (let k = 1; k <= stepper.total; k++) {
+      const call = stepper.callOf(k);
+      calls.push({
+        line: call.line,
+        counters: Object.fromEntries(call.counters.map((c) => [c.name, c.value])),
+        wrote: Array.from(call.wrote),
+      });
+    }
+    return { calls, before: Array.from(stepper.trace.bytes(-1, 0)) };
+  });
+}
+
+const showCall = (k) =>
+  page.evaluate(async (call) => {
+    await window.figuresPage.steps.stepper.show(call);
+    return window.figuresPage.steps.stepper.shown;
+  }, k);
+
+for (const figure of families) {
+  test(`${figure.family} (${figure.program}): every call's line, bytes, screen and counters`, async () => {
+    await open(linkOf(figure), 1);
+    const { calls, before: start } = await traceOf();
+    const lines = callLines(figure.program);
+    for (const [k, call] of calls.entries()) {
+      assert.ok(lines.has(call.line), `call ${k + 1}: line ${call.line} makes no console call`);
+    }
+    // The calls' bytes, one after another, are the native figure's.
+    const wrote = calls.map((call) => asPipe(decoder.decode(new Uint8Array(call.wrote))));
+    const figureText = wrote.join('');
+    const nativeText = native(figure);
+    assert.equal(nativeText.slice(nativeText.length - figureText.length), figureText);
+    const prompt = nativeText.slice(0, nativeText.length - figureText.length);
+    const answer = figure.rows === null ? '' : `${figure.rows}\n`;
+    assert.ok(asPipe(decoder.decode(new Uint8Array(start))).endsWith(prompt + answer));
+    // The counters worked out from the loops.
+    for (const [k, [line, counters]] of Object.entries(figure.calls)) {
+      assert.deepEqual(calls[k - 1], { ...calls[k - 1], line, counters }, `call ${k}`);
+    }
+    // The screen after each call (every call of the figure), going back from
+    // the end: the native screen of the figure cut there.
+    const cuts = [];
+    let at = 0;
+    for (const text of wrote) cuts.push((at += text.length));
+    const expected = JSON.parse(
+      execFileSync(expectedProgram, cuts.map((cut) => screenKey(figure, cut)), { encoding: 'utf8' }),
+    );
+    for (let k = calls.length; k >= 1; k--) {
+      assert.equal(await showCall(k), k);
+      assert.deepEqual(await screenOf(page), expected[screenKey(figure, cuts[k - 1])], `after call ${k}`);
+    }
+    // Back, then Step: the same screen again.
+    const middle = Math.ceil(calls.length / 2);
+    await showCall(middle);
+    const shown = await screenOf(page);
+    await page.evaluate(() => window.figuresPage.steps.stepper.back());
+    assert.notDeepEqual(await screenOf(page), shown, 'Back changed nothing');
+    await page.evaluate(() => window.figuresPage.steps.stepper.step());
+    assert.deepEqual(await screenOf(page), shown);
+  });
+}
+
+test('a run in step mode writes the bytes of a plain run', async () => {
+  await page.goto(`${site.url}?program=number_pyramid`);
+  const runOnce = (stepped) =>
+    page.evaluate(async (stepMode) => {
+      const bytes = [];
+      window.figuresPage.onOutput = (chunk) => bytes.push(...chunk);
+      document.getElementById('step-mode').checked = stepMode;
+      const ended = window.figuresPage.run('number_pyramid', '14\rx');
+      if (stepMode) {
+        while (!window.figuresPage.steps.stepper?.shown) await new Promise((r) => setTimeout(r, 20));
+        await window.figuresPage.steps.stepper.toEnd();
+      }
+      await ended;
+      return bytes;
+    }, stepped);
+  const plain = await runOnce(false);
+  const stepped = await runOnce(true);
+  assert.ok(plain.length > 1000);
+  assert.deepEqual(stepped, plain);
+});
+
+test('the position, the highlighted line, what was written, the counters, the announcement', async () => {
+  await open('?program=number_rhombus&rows=3&step=7', 7);
+  assert.match(page.url(), /[?&]step=7\b/);
+  const view = await page.evaluate(() => ({
+    position: document.getElementById('step-position').textContent,
+    current: [...document.querySelectorAll('#source .line[aria-current]')].map((n) => n.dataset.line),
+    wrote: document.getElementById('step-wrote').textContent,
+    region: document.querySelector('[role="region"][aria-label="Counters"]')?.innerText,
+    said: document.getElementById('step-announce').textContent,
+  }));
+  assert.match(view.position, /^call 7 of (at least )?\d+$/);
+  assert.deepEqual(view.current, ['15']);
+  assert.equal(view.wrote, 'Line 15 wrote "  2".');
+  assert.equal(view.region.replace(/\s+/g, ' ').trim(), 'Counters n 3 i 2 m 2 j -2 k 3');
+  assert.equal(view.said, 'line 15: wrote "  2"; n = 3, i = 2, m = 2, j = -2, k = 3');
+  // The indent call before it: a run of blanks counted.
+  await showCall(4);
+  assert.equal(await page.$eval('#step-wrote', (n) => n.textContent), 'Line 11 wrote 34 spaces.');
+  await page.evaluate(() => window.figuresPage.steps.stepper.toEnd());
+  assert.equal(await page.$eval('#step-position', (n) => n.textContent), 'call 15 of 15');
+});
+
+test('from a cell to its call and line, and from a line to its cells', async () => {
+  await open('?program=number_rhombus&rows=3&step=15', 15);
+  const box = await page.$eval('.xterm-screen', (n) => {
+    const r = n.getBoundingClientRect();
+    return { x: r.left, y: r.top, w: r.width / 80, h: r.height / 25 };
+  });
+  // Row 2 (the figure's first), column 40: the 1 of the first row.
+  await page.mouse.move(box.x + 39.5 * box.w, box.y + 1.5 * box.h);
+  assert.equal(
+    await page.$eval('#step-pointed', (n) => n.textContent),
+    'Row 2, column 40: call 2, line 15; n = 3, i = 1, m = 1, j = 1, k = 1.',
+  );
+  assert.deepEqual(await page.$$eval('#source .line.pointed', (n) => n.map((l) => l.dataset.line)), ['15']);
+  // The same row's indent: the call on line 11.
+  await page.mouse.move(box.x + 3.5 * box.w, box.y + 1.5 * box.h);
+  assert.match(await page.$eval('#step-pointed', (n) => n.textContent), /^Row 2, column 4: call 1, line 11;/);
+  // Line 15 wrote the 2m - 1 three-column cells of each row: 3 * 9 cells.
+  await page.hover('#source .line[data-line="15"]');
+  const marked = await page.$$eval('.step-mark.step-line', (marks) =>
+    marks.map((m) => Math.round((parseFloat(m.style.width) * 80) / 100)),
+  );
+  assert.equal(marked.length, 5);
+  assert.equal(
+    marked.reduce((a, b) => a + b, 0),
+    3 * (1 + 3 + 5 + 3 + 1),
+  );
+});
+
+test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing at cells', async () => {
+  await page.goto(`${site.url}?program=growing_stack&rows=3`);
+  await poll(() => page.evaluate(() => (window.figuresPage.state === 'running' ? true : undefined)), 'the run');
+  await page.focus('#step-mode');
+  await page.keyboard.press('Space');
+  await poll(
+    () => page.evaluate(() => (window.figuresPage.steps.stepper?.shown === 1 ? true : undefined)),
+    'the stepped run',
+  );
+  // Each control has a name, and Tab reaches it.
+  const names = await page.evaluate(() =>
+    ['step-back', 'step-next', 'step-play', 'step-end', 'step-speed'].map((id) => {
+      const node = document.getElementById(id);
+      return node.labels?.[0]?.textContent.trim() || node.textContent.trim();
+    }),
+  );
+  assert.deepEqual(names.slice(0, 4), ['Back', 'Step', 'Play', 'To the end']);
+  assert.match(names[4], /^Speed/);
+  await page.focus('#step-next');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  const shown = () => page.evaluate(() => window.figuresPage.steps.stepper.shown);
+  await poll(async () => ((await shown()) === 3 ? true : undefined), 'two steps');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'step-back');
+  await page.keyboard.press('Enter');
+  await poll(async () => ((await shown()) === 2 ? true : undefined), 'back one');
+  await page.focus('#step-speed');
+  await page.select('#step-speed', '100');
+  await page.focus('#step-play');
+  await page.keyboard.press('Enter');
+  await poll(async () => ((await shown()) === 9 ? true : undefined), 'played to the end');
+  await page.evaluate(() => window.figuresPage.steps.stepper.show(1));
+  await page.focus('#step-end');
+  await page.keyboard.press('Enter');
+  await poll(async () => ((await shown()) === 9 ? true : undefined), 'to the end');
+  // The arrow keys point at cells: row 2, column 3 holds the first row's 1.
+  await page.focus('#step-cells');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(
+    await page.$eval('#step-pointed', (n) => n.textContent),
+    'Row 2, column 3: call 1, line 9; n = 3, i = 1, j = 1.',
+  );
+  // At the end the key wait is due: a key ends the program, the figure stays.
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.press('x');
+  await poll(() => page.evaluate(() => (window.figuresPage.state === 'ended' ? true : undefined)), 'the end');
+});

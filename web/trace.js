@@ -1,0 +1,87 @@
+// The record of a stepped run (web/stepper.js): every byte the program
+// wrote, and for each console call of its figure, its line, the counters it
+// reported and where its bytes begin. A call's bytes end where the next
+// call's begin, the last call's where the program first waits after it.
+export class Trace {
+  constructor(kept) {
+    this.kept = kept;
+    this.log = new Uint8Array(1 << 16);
+    this.size = 0;
+    this.count = 0; // the calls kept
+    this.full = false; // calls were made past the ones kept
+    this.end = null; // where the last call's bytes end, once known
+    this.lines = new Int32Array(1024);
+    this.offsets = new Float64Array(1024);
+    this.valueAt = new Int32Array(1025);
+    this.valueLog = new Int32Array(4096);
+  }
+
+  append(bytes) {
+    if (this.size + bytes.length > this.log.length) {
+      this.log = grown(this.log, this.size + bytes.length);
+    }
+    this.log.set(bytes, this.size);
+    this.size += bytes.length;
+  }
+
+  // Keeps a call; false when it is past the calls kept.
+  call(line, values) {
+    if (this.count >= this.kept || this.end !== null) {
+      // The last call kept takes the rest of the figure's bytes.
+      this.full = this.count >= this.kept;
+      return false;
+    }
+    if (this.count + 1 >= this.lines.length) {
+      this.lines = grown(this.lines, this.count + 2);
+      this.offsets = grown(this.offsets, this.count + 2);
+      this.valueAt = grown(this.valueAt, this.count + 2);
+    }
+    const at = this.valueAt[this.count];
+    if (at + values.length > this.valueLog.length) {
+      this.valueLog = grown(this.valueLog, at + values.length);
+    }
+    this.valueLog.set(values, at);
+    this.lines[this.count] = line;
+    this.offsets[this.count] = this.size;
+    this.count += 1;
+    this.valueAt[this.count] = at + values.length;
+    return true;
+  }
+
+  // The drawing is over: the last call's bytes end here.
+  finish() {
+    this.end = this.size;
+  }
+
+  line(k) {
+    return this.lines[k - 1];
+  }
+
+  values(k) {
+    return this.valueLog.subarray(this.valueAt[k - 1], this.valueAt[k]);
+  }
+
+  // Where call k's bytes end (k = 0: where the first call's begin).
+  endOf(k) {
+    if (k === 0) return this.offsets[0];
+    return k < this.count ? this.offsets[k] : (this.end ?? this.size);
+  }
+
+  written(k) {
+    return this.log.subarray(this.offsets[k - 1], this.endOf(k));
+  }
+
+  // The bytes after call `from` up to the end of call k; from -1: from the
+  // run's first byte.
+  bytes(from, k) {
+    return this.log.subarray(from < 0 ? 0 : this.endOf(from), this.endOf(k));
+  }
+}
+
+function grown(array, least) {
+  let length = array.length * 2;
+  while (length < least) length *= 2;
+  const larger = new array.constructor(length);
+  larger.set(array);
+  return larger;
+}
