@@ -198,14 +198,16 @@ function showProgram(entry) {
 
 // Step mode (stepper.js, step_panel.js): a run of a figure is stepped
 // when the box is ticked or the link asks for a call (&step=K).
-const steps = { names: new Map(), stepper: null, target: 1 };
+const steps = { names: new Map(), stepper: null, target: 1, typed: '' };
 const stepPanel = new StepPanel({
   container: element('stepper'),
   counters: element('counters'),
   source,
   terminal,
+  // Turned on or off: the program runs again, with the answer it was given
+  // typed ahead again.
   toggled: () => {
-    if (page.program) pick(page.program);
+    if (page.program) pick(page.program, steps.typed);
   },
 });
 
@@ -251,6 +253,7 @@ async function run(name, typed = '') {
   const entry = programs.find((p) => p.name === name);
   if (!entry) throw new Error(`no program named ${name}`);
   const runNumber = ++page.runs;
+  steps.typed = typed;
   if (page.program !== name) {
     page.program = name;
     showProgram(entry);

@@ -166,16 +166,19 @@ export class Stepper {
   // Shows the screen after call k (clamped to the calls there are); settles
   // once it is shown.
   show(k) {
+    this.wanted = Math.max(1, Math.min(k, this.total ?? Infinity));
     this.busy = this.busy.then(() => this.go(k));
     return this.busy;
   }
 
+  // One call on or back from the last one asked for (keys pressed quickly
+  // each count).
   step() {
-    return this.show(this.shown + 1);
+    return this.show((this.wanted ?? this.shown) + 1);
   }
 
   back() {
-    return this.show(this.shown - 1);
+    return this.show((this.wanted ?? this.shown) - 1);
   }
 
   toEnd() {

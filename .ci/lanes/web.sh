@@ -30,4 +30,5 @@ npm ci --ignore-scripts --no-audit --no-fund --prefix tests/web
 # Checked to leave nothing in the temporary directory: the browser's profile
 # and the server go with the tests, also when they fail.
 tools/check-tmp.sh node tests/web/site_test.mjs build-web/site build-test/tests/expected_screens
+tools/check-tmp.sh node tests/web/step_test.mjs build-web/site build-test/tests/expected_screens build-test/bin
 node --test tests/web/runtime_test.mjs

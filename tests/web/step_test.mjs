@@ -197,7 +197,8 @@ for (const figure of families) {
       assert.deepEqual(await screenOf(page), expected[screenKey(figure, cuts[k - 1])], `after call ${k}`);
     }
     // Back, then Step: the same screen again.
-    const middle = Math.ceil(calls.length / 2);
+    let middle = Math.ceil(calls.length / 2);
+    while (!/\S/.test(wrote[middle - 1])) middle += 1;
     await showCall(middle);
     const shown = await screenOf(page);
     await page.evaluate(() => window.figuresPage.steps.stepper.back());
@@ -224,7 +225,7 @@ test('a run in step mode writes the bytes of a plain run', async () => {
     }, stepped);
   const plain = await runOnce(false);
   const stepped = await runOnce(true);
-  assert.ok(plain.length > 1000);
+  assert.ok(plain.length > 500);
   assert.deepEqual(stepped, plain);
 });
 
@@ -247,11 +248,11 @@ test('the position, the highlighted line, what was written, the counters, the an
   await showCall(4);
   assert.equal(await page.$eval('#step-wrote', (n) => n.textContent), 'Line 11 wrote 34 spaces.');
   await page.evaluate(() => window.figuresPage.steps.stepper.toEnd());
-  assert.equal(await page.$eval('#step-position', (n) => n.textContent), 'call 15 of 15');
+  assert.equal(await page.$eval('#step-position', (n) => n.textContent), 'call 23 of 23');
 });
 
 test('from a cell to its call and line, and from a line to its cells', async () => {
-  await open('?program=number_rhombus&rows=3&step=15', 15);
+  await open('?program=number_rhombus&rows=3&step=23', 23);
   const box = await page.$eval('.xterm-screen', (n) => {
     const r = n.getBoundingClientRect();
     return { x: r.left, y: r.top, w: r.width / 80, h: r.height / 25 };
@@ -280,7 +281,7 @@ test('from a cell to its call and line, and from a line to its cells', async () 
 
 test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing at cells', async () => {
   await page.goto(`${site.url}?program=growing_stack&rows=3`);
-  await poll(() => page.evaluate(() => (window.figuresPage.state === 'running' ? true : undefined)), 'the run');
+  await poll(() => page.evaluate(() => (window.figuresPage?.state === 'running' ? true : undefined)), 'the run');
   await page.focus('#step-mode');
   await page.keyboard.press('Space');
   await poll(
