@@ -161,3 +161,68 @@ const cases = [
 for (const [name, check] of cases) {
   test(name, { timeout: deadlineMs }, check);
 }
+
+// Step mode (the `step` option): every figure's module, stepped, writes the
+// bytes of its plain run; each call it reports is on a line of its source
+// that makes a console call, with as many counters as the page's list of
+// names for that line (bin/NAME.steps.json beside the module) has; a call
+// held makes the program wait, and so does its key wait until let go.
+const figurePrograms = readFileSync(join(source, 'frame', 'catalogue.hpp'), 'utf8')
+  .split('\n')
+  .flatMap((line) => /^ *\{"([a-z0-9_]+)", "/.exec(line)?.[1] ?? []);
+
+async function stepped(program, typed, hold) {
+  const keyboard = new Keyboard();
+  const chunks = [];
+  const calls = [];
+  let release = null;
+  const step = {
+    call: (line, values) => {
+      calls.push({ line, values: [...values] });
+      if (hold && calls.length === hold) return new Promise((resolve) => (release = resolve));
+      return undefined;
+    },
+    input: () => undefined,
+  };
+  const status = runProgram({
+    module: readFileSync(join(webBin, `${program}.wasm`)),
+    args: [program],
+    keyboard,
+    step,
+    write: (bytes) => chunks.push(Buffer.from(bytes)),
+  });
+  keyboard.push(typed);
+  return { status, calls, text: () => Buffer.concat(chunks).toString('latin1'), release: () => release?.() };
+}
+
+test('every figure stepped writes the bytes of its plain run, its calls its own lines', { timeout: 60000 }, async () => {
+  assert.equal(figurePrograms.length, 28);
+  for (const program of figurePrograms) {
+    const asks = program !== 'starred_wedge';
+    const typed = asks ? '5\rx' : 'x';
+    const plain = start(program, [], typed);
+    await plain.status;
+    const run = await stepped(program, typed, 0);
+    assert.equal(await run.status, 0, program);
+    assert.equal(run.text(), plain.text(), program);
+    const lines = readFileSync(join(source, 'figures', `${program}.cpp`), 'utf8').split('\n');
+    const names = JSON.parse(readFileSync(join(webBin, `${program}.steps.json`), 'utf8'));
+    assert.ok(run.calls.length > 5, program);
+    for (const { line, values } of run.calls) {
+      assert.match(lines[line - 1], /\bout\.printf\(/, `${program}:${line}`);
+      assert.equal(values.length, names[line].length, `${program}:${line}`);
+    }
+  }
+});
+
+test('a held call holds the program there', { timeout: deadlineMs }, async () => {
+  const run = await stepped('countdown_rows', '3\rx', 4);
+  await until(run, '    0');
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  assert.equal(run.calls.length, 4);
+  const before = run.text();
+  assert.ok(!before.includes('    2    1'), 'written past the call held');
+  run.release();
+  assert.equal(await run.status, 0);
+  assert.ok(run.text().endsWith(native('countdown_rows', ['3']).slice(-20).replaceAll('\n', '\r\n')));
+});
