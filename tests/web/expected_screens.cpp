@@ -55,7 +55,8 @@ std::string written_for(std::string argument)
     if (rows.empty()) {
         return figure_table::prompt_of(program);
     }
-    return figure_table::prompt_of(program) + rows + "\n" + figure.text(std::stoll(rows)).substr(0, cut);
+    return figure_table::prompt_of(program) + rows + "\n" +
+           figure.text(std::stoll(rows)).substr(0, cut);
 }
 
 std::string json_string(std::string_view text)
