@@ -237,10 +237,17 @@ async function stepperFor(name, out) {
     target,
     settled: () => drained(out),
     changed: (stepper) => {
+      if (stepper !== steps.stepper) return;
       stepPanel.shown(stepper);
-      const query = new URLSearchParams(location.search);
-      query.set('step', String(stepper.shown));
-      history.replaceState(null, '', `?${query}`);
+      // The address bar a link to the call shown: set once the steps pause
+      // (a browser refuses a flood of changes while Play runs).
+      clearTimeout(steps.linkTimer);
+      steps.linkTimer = setTimeout(() => {
+        if (stepper !== steps.stepper) return;
+        const query = new URLSearchParams(location.search);
+        query.set('step', String(stepper.shown));
+        history.replaceState(null, '', `?${query}`);
+      }, 150);
     },
   });
 }
@@ -392,7 +399,7 @@ if (asked === null) {
   const entry = programs.find((p) => p.name === asked);
   // &step=K with the rows: the run stopped after call K.
   const step = query.get('step');
-  if (step !== null && /^[0-9]{1,9}$/.test(step) && Number(step) > 0 && entry.asksRows !== null) {
+  if (step !== null && /^[0-9]{1,9}$/.test(step) && Number(step) > 0) {
     stepPanel.mode.checked = true;
     steps.target = Number(step);
   }

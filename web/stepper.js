@@ -90,11 +90,11 @@ export class Stepper {
   // `terminal` the run's, `names` the counters each line reports
   // (bin/NAME.steps.json), `target` the call to stop after first,
   // `settled()` resolves once the terminal shows what the page gave it;
-  // `changed(stepper)` is called once a call is shown.
-  constructor({ terminal, names, target = 1, settled, changed }) {
+  // `changed(stepper)` is called once a call is shown; `kept` the calls kept.
+  constructor({ terminal, names, target = 1, settled, changed, kept = callsKept }) {
     this.terminal = terminal;
     this.names = names;
-    this.trace = new Trace(callsKept);
+    this.trace = new Trace(kept);
     this.target = Math.max(1, target);
     this.shown = 0;
     this.settled = settled;

@@ -31,4 +31,4 @@ npm ci --ignore-scripts --no-audit --no-fund --prefix tests/web
 # and the server go with the tests, also when they fail.
 tools/check-tmp.sh node tests/web/site_test.mjs build-web/site build-test/tests/expected_screens
 tools/check-tmp.sh node tests/web/step_test.mjs build-web/site build-test/tests/expected_screens build-test/bin
-node --test tests/web/runtime_test.mjs
+node --test tests/web/runtime_test.mjs tests/web/stepper_test.mjs

@@ -210,6 +210,7 @@ for (const figure of families) {
 
 test('a run in step mode writes the bytes of a plain run', async () => {
   await page.goto(`${site.url}?program=number_pyramid`);
+  await page.waitForFunction(() => window.figuresPage !== undefined);
   const runOnce = (stepped) =>
     page.evaluate(async (stepMode) => {
       const bytes = [];
@@ -247,6 +248,9 @@ test('the position, the highlighted line, what was written, the counters, the an
   // The indent call before it: a run of blanks counted.
   await showCall(4);
   assert.equal(await page.$eval('#step-wrote', (n) => n.textContent), 'Line 11 wrote 34 spaces.');
+  // The address bar follows: a link to this call.
+  await poll(() => (/[?&]step=4\b/.test(page.url()) ? true : undefined), 'the link to call 4');
+  assert.match(page.url(), /[?&]rows=3\b/);
   await page.evaluate(() => window.figuresPage.steps.stepper.toEnd());
   assert.equal(await page.$eval('#step-position', (n) => n.textContent), 'call 23 of 23');
 });
