@@ -261,6 +261,8 @@ async function run(name, typed = '') {
   if (!entry) throw new Error(`no program named ${name}`);
   const runNumber = ++page.runs;
   steps.typed = typed;
+  // A stepped run held at a call would wait for ever: it ends here.
+  if (steps.stepper) stop();
   if (page.program !== name) {
     page.program = name;
     showProgram(entry);
