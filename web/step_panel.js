@@ -150,6 +150,8 @@ export class StepPanel {
     this.pointed.textContent = '';
     this.list.replaceChildren();
     this.highlight(null);
+    this.announced = null;
+    this.announcer.textContent = '';
     this.draw('step-call', []);
     this.draw('step-cursor', []);
     this.draw('step-line', []);
@@ -188,11 +190,13 @@ export class StepPanel {
     })();
   }
 
+  // Play stops; the call it stopped at is announced (none were while it ran).
   pause() {
+    const wasPlaying = this.playing !== null;
     if (this.playing) this.playing.stopped = true;
     this.playing = null;
     this.playButton.textContent = 'Play';
-    if (this.stepper?.shown > 0) this.announce(this.stepper);
+    if (wasPlaying && this.stepper?.shown > 0) this.announce(this.stepper);
   }
 
   // A call is shown.
@@ -226,10 +230,14 @@ export class StepPanel {
     if (!this.playing) this.announce(stepper);
   }
 
+  // Says the call shown, once: the same call shown again is not said again.
   announce(stepper) {
     const call = stepper.callOf(stepper.shown);
     const counters = countersText(call.counters);
-    this.announcer.textContent = `line ${call.line}: wrote ${readable(call.wrote)}${counters ? `; ${counters}` : ''}`;
+    const text = `line ${call.line}: wrote ${readable(call.wrote)}${counters ? `; ${counters}` : ''}`;
+    if (this.announced === stepper.shown && this.announcer.textContent === text) return;
+    this.announced = stepper.shown;
+    this.announcer.textContent = text;
   }
 
   // Marks `line` of the source as the current call's (scrolled into view),

@@ -306,12 +306,24 @@ test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing
   await page.keyboard.press('Enter');
   const shown = () => page.evaluate(() => window.figuresPage.steps.stepper.shown);
   await poll(async () => ((await shown()) === 3 ? true : undefined), 'two steps');
+  // One step, said once.
+  await page.evaluate(() => {
+    window.said = [];
+    new MutationObserver(() => window.said.push(document.getElementById('step-announce').textContent)).observe(
+      document.getElementById('step-announce'),
+      { childList: true, characterData: true, subtree: true },
+    );
+  });
+  await page.keyboard.press('Enter');
+  await poll(async () => ((await shown()) === 4 ? true : undefined), 'a third step');
+  await page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
+  assert.deepEqual(await page.evaluate(() => window.said), ['line 9: wrote "  2"; n = 3, i = 2, j = 2']);
   await page.keyboard.down('Shift');
   await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'step-back');
   await page.keyboard.press('Enter');
-  await poll(async () => ((await shown()) === 2 ? true : undefined), 'back one');
+  await poll(async () => ((await shown()) === 3 ? true : undefined), 'back one');
   await page.focus('#step-speed');
   await page.select('#step-speed', '100');
   await page.focus('#step-play');
