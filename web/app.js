@@ -300,6 +300,7 @@ async function run(name, typed = '') {
     stepper = await stepperFor(name, out);
     steps.stepper = stepper;
     stepPanel.attach(stepper);
+    if (stepper) say(`Running ${name} one call at a time: → and ← in the terminal step too.`);
     status = await runProgram({
       module: await moduleOf(name),
       args: [name],
@@ -350,9 +351,14 @@ function focusList() {
 }
 
 terminal.onData((data) => {
-  // While a stepped figure is not yet at its end, its key wait is not due.
+  // While a stepped figure is not yet at its end its key wait is not due:
+  // the cursor keys step instead (right on, left back, End to the end).
   const stepper = steps.stepper;
-  if (keyboard && stepper && stepper.trace.count > 0 && stepper.shown !== stepper.total) return;
+  if (keyboard && stepper && stepper.trace.count > 0 && stepper.shown !== stepper.total) {
+    const action = { '\x1b[C': 'step', '\x1b[D': 'back', '\x1b[F': 'toEnd', '\x1b[4~': 'toEnd' }[data];
+    if (action) stepPanel.act(() => stepper[action]());
+    return;
+  }
   if (keyboard) {
     keyboard.push(data);
   } else if (page.state === 'ended' || page.state === 'failed') {

@@ -324,6 +324,13 @@ test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing
   assert.equal(await page.evaluate(() => document.activeElement.id), 'step-back');
   await page.keyboard.press('Enter');
   await poll(async () => ((await shown()) === 3 ? true : undefined), 'back one');
+  // In the terminal, the cursor keys step.
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.press('ArrowRight');
+  await poll(async () => ((await shown()) === 4 ? true : undefined), 'a step from the terminal');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowLeft');
+  await poll(async () => ((await shown()) === 2 ? true : undefined), 'back from the terminal');
   await page.focus('#step-speed');
   await page.select('#step-speed', '100');
   await page.focus('#step-play');
