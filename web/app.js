@@ -100,6 +100,11 @@ const page = {
   get status() {
     return current?.status ?? null;
   },
+  // Ended long enough ago for Enter to run it again.
+  get settled() {
+    return current?.settled ?? false;
+  },
+  runs: 0, // how many were started
   // Called with every chunk a program writes (the benchmark records them).
   onOutput: null,
 };
@@ -194,6 +199,7 @@ function run(name, typed = '', note = '') {
     onRowCount: (rows) => link(name, rows),
   });
   current = next;
+  page.runs += 1;
   if (changed) showProgram(entry);
   showRun(next);
   terminal.focus();
