@@ -120,7 +120,9 @@ function showRun(run) {
   againButton.disabled = !ended;
   const note = run.note ? `${run.note} ` : '';
   if (run.state === 'failed') {
-    say(`${note}${run.name} could not run: ${run.error.message}. Enter or “Run it again” tries again.`);
+    say(
+      `${note}${run.name} could not run: ${run.error.message}. Enter or “Run it again” tries again.`,
+    );
   } else if (ended) {
     const how = run.status === 0 ? '' : ` with status ${run.status}`;
     say(
@@ -139,17 +141,22 @@ function showSource(name) {
   sourceHeading.textContent = `figures/${name}.cpp`;
   source.replaceChildren();
   const lines = (text) =>
-    text.replace(/\n$/, '').split('\n').map((line, i) => {
-      const span = document.createElement('span');
-      span.className = 'line';
-      span.dataset.line = String(i + 1);
-      span.textContent = line;
-      // A wrapped line goes on under its own indent, a little further in.
-      span.style.setProperty('--indent', `${line.length - line.trimStart().length}ch`);
-      return span;
-    });
+    text
+      .replace(/\n$/, '')
+      .split('\n')
+      .map((line, i) => {
+        const span = document.createElement('span');
+        span.className = 'line';
+        span.dataset.line = String(i + 1);
+        span.textContent = line;
+        // A wrapped line goes on under its own indent, a little further in.
+        span.style.setProperty('--indent', `${line.length - line.trimStart().length}ch`);
+        return span;
+      });
   fetch(`figures/${name}.cpp`)
-    .then((response) => (response.ok ? response.text() : Promise.reject(new Error(response.status))))
+    .then((response) =>
+      response.ok ? response.text() : Promise.reject(new Error(response.status)),
+    )
     .then((text) => {
       if (page.program === name) source.replaceChildren(...lines(text));
     })
@@ -160,7 +167,8 @@ function showSource(name) {
 
 function showProgram(entry) {
   nameHeading.textContent = entry.name;
-  summaryLine.textContent = entry.name === 'figures' ? `${entry.summary}.` : `Draws ${entry.summary}.`;
+  summaryLine.textContent =
+    entry.name === 'figures' ? `${entry.summary}.` : `Draws ${entry.summary}.`;
   for (const button of list.querySelectorAll('button')) {
     if (button.dataset.program === entry.name) {
       button.setAttribute('aria-current', 'true');

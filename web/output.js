@@ -40,7 +40,9 @@ export class Output {
       queueMicrotask(() => this.#gather());
     }
     if (this.#waiting <= high) return undefined;
-    return new Promise((done) => this.#calls.push({ ready: () => this.#waiting <= high / 2, done }));
+    return new Promise((done) =>
+      this.#calls.push({ ready: () => this.#waiting <= high / 2, done }),
+    );
   }
 
   // Settles once the terminal has shown everything written so far.

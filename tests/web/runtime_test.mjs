@@ -81,7 +81,10 @@ function start(program, args, typed, signal = undefined) {
 async function until(run, text) {
   const deadline = Date.now() + deadlineMs;
   while (!run.text().includes(text)) {
-    assert.ok(Date.now() < deadline, `waited for ${JSON.stringify(text)} in ${JSON.stringify(run.text())}`);
+    assert.ok(
+      Date.now() < deadline,
+      `waited for ${JSON.stringify(text)} in ${JSON.stringify(run.text())}`,
+    );
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
 }
@@ -103,6 +106,7 @@ async function figure({ program, prompt, typed, echo, rows, key }) {
   assert.deepEqual(screenLines(asPipe(figureText)), screenLines(expected));
 }
 
+// prettier-ignore
 const cases = [
   ['the prompt, the answer echoed, a figure', () =>
     figure({ program: 'number_rhombus', prompt: 'Rows :- ', typed: '4\r', echo: '4', rows: '4', key: 'x' })],

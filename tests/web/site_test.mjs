@@ -21,6 +21,7 @@ if (!siteDir || !expectedProgram) {
 // characters is typed), the screen expected then (an argument of
 // expected_screens), and the key that ends the wait, after which the
 // figure stays. `glyphs`: the screen must show codes past 127.
+// prettier-ignore
 const cases = [
   { name: 'mirrored figure', link: '?program=number_rhombus', keys: ['4', 'Enter'], screen: 'number_rhombus:4', end: 'x' },
   { name: 'mirrored rows past column 80', link: '?program=number_pyramid', keys: ['15', 'Enter'], screen: 'number_pyramid:15', end: 'Enter' },
@@ -88,10 +89,14 @@ function difference(shown, wanted) {
 async function expectScreen(wanted, seconds = 20) {
   let shown = [];
   try {
-    await poll(async () => {
-      shown = await screenOf(page);
-      return difference(shown, wanted) === '' ? true : undefined;
-    }, 'the screen', seconds);
+    await poll(
+      async () => {
+        shown = await screenOf(page);
+        return difference(shown, wanted) === '' ? true : undefined;
+      },
+      'the screen',
+      seconds,
+    );
   } catch {
     assert.fail(`${difference(shown, wanted)}\n${shown.join('\n')}`);
   }
@@ -116,7 +121,10 @@ async function press(keys) {
 for (const c of cases) {
   test(c.name, async () => {
     const wanted = expected[c.screen];
-    if (c.glyphs) assert.match(wanted.join(''), /[^\x00-\x7f]/, 'the case shows no glyph');
+    if (c.glyphs) {
+      const glyph = [...wanted.join('')].some((c) => c.codePointAt(0) > 0x7f);
+      assert.ok(glyph, 'the case shows no glyph');
+    }
     await open(c.link);
     await poll(async () => ((await inTerminal()) ? true : undefined), 'focus in the terminal');
     if (c.keys.length > 0) {
@@ -130,7 +138,10 @@ for (const c of cases) {
       await press([c.end]);
     }
     if (c.end || c.endsAlone) {
-      await poll(async () => ((await state()) === 'ended' ? true : undefined), 'the program to end');
+      await poll(
+        async () => ((await state()) === 'ended' ? true : undefined),
+        'the program to end',
+      );
       assert.equal(await page.evaluate(() => window.figuresPage.status), 0);
       // The figure stays.
       assert.deepEqual(await screenOf(page), wanted);
@@ -138,7 +149,8 @@ for (const c of cases) {
   });
 }
 
-const ended = () => poll(async () => ((await state()) === 'ended' ? true : undefined), 'the program to end');
+const ended = () =>
+  poll(async () => ((await state()) === 'ended' ? true : undefined), 'the program to end');
 const runs = () => page.evaluate(() => window.figuresPage.runs);
 const statusText = () => page.$eval('#status', (e) => e.textContent);
 
@@ -148,7 +160,10 @@ test('Enter after the end runs the program again', async () => {
   await press(['x']);
   await ended();
   assert.match(await statusText(), /To run it again, press Enter/);
-  await poll(async () => ((await page.evaluate(() => window.figuresPage.settled)) ? true : undefined), 'the end to settle');
+  await poll(
+    async () => ((await page.evaluate(() => window.figuresPage.settled)) ? true : undefined),
+    'the end to settle',
+  );
   await press(['Enter']);
   await expectScreen(expected['tail_ramp:']);
   assert.equal(await state(), 'running');
@@ -177,7 +192,9 @@ test('a narrow window shows all 80 columns, scaled', async () => {
     await expectScreen(expected['wrapped_ramp:14']);
     const fits = await page.evaluate(() => {
       const box = document.querySelector('.xterm-screen').getBoundingClientRect();
-      return box.right <= window.innerWidth && document.documentElement.scrollWidth <= window.innerWidth;
+      return (
+        box.right <= window.innerWidth && document.documentElement.scrollWidth <= window.innerWidth
+      );
     });
     assert.ok(fits, 'the terminal is wider than the window');
   } finally {
@@ -187,18 +204,14 @@ test('a narrow window shows all 80 columns, scaled', async () => {
 
 // The runtime ends the program when runProgram's `signal` aborts (status
 // 130, as the interrupt ends it on a terminal).
-test(
-  'Stop at the prompt ends the program, its screen kept',
-  async () => {
-    await open('?program=number_rhombus');
-    await expectScreen(expected['number_rhombus:']);
-    await page.click('#stop');
-    await poll(async () => ((await state()) === 'ended' ? true : undefined), 'the program to end', 5);
-    assert.equal(await page.evaluate(() => window.figuresPage.status), 130);
-    assert.deepEqual(await screenOf(page), expected['number_rhombus:']);
-  },
-);
-
+test('Stop at the prompt ends the program, its screen kept', async () => {
+  await open('?program=number_rhombus');
+  await expectScreen(expected['number_rhombus:']);
+  await page.click('#stop');
+  await poll(async () => ((await state()) === 'ended' ? true : undefined), 'the program to end', 5);
+  assert.equal(await page.evaluate(() => window.figuresPage.status), 130);
+  assert.deepEqual(await screenOf(page), expected['number_rhombus:']);
+});
 
 // Where the source is: beside the terminal from about 1280 px, below it on
 // a narrower window; the terminal's box as wide as its columns, the file
@@ -214,8 +227,13 @@ for (const l of layouts) {
     try {
       await open('?program=number_rhombus&rows=4');
       await expectScreen(expected['number_rhombus:4']);
-      const lines = readFileSync(join(siteDir, 'figures/number_rhombus.cpp'), 'utf8').split('\n').length - 1;
-      await poll(async () => ((await page.$$eval('#source .line', (e) => e.length)) === lines ? true : undefined), 'the source');
+      const lines =
+        readFileSync(join(siteDir, 'figures/number_rhombus.cpp'), 'utf8').split('\n').length - 1;
+      await poll(
+        async () =>
+          (await page.$$eval('#source .line', (e) => e.length)) === lines ? true : undefined,
+        'the source',
+      );
       const boxes = await page.evaluate(() => {
         const box = (selector) => document.querySelector(selector).getBoundingClientRect().toJSON();
         const source = document.querySelector('#source');
@@ -223,16 +241,26 @@ for (const l of layouts) {
           frame: box('#terminal-frame'),
           screen: box('.xterm-screen'),
           source: box('#source'),
-          cut: source.scrollHeight > source.clientHeight + 1 || source.scrollWidth > source.clientWidth + 1,
-          hint: [...document.querySelectorAll('.hint')].filter((e) => e.offsetHeight > 0).map((e) => e.classList[1]),
+          cut:
+            source.scrollHeight > source.clientHeight + 1 ||
+            source.scrollWidth > source.clientWidth + 1,
+          hint: [...document.querySelectorAll('.hint')]
+            .filter((e) => e.offsetHeight > 0)
+            .map((e) => e.classList[1]),
           pageWidth: document.documentElement.scrollWidth,
         };
       });
       const { frame, screen, source } = boxes;
-      assert.ok(Math.abs(frame.width - screen.width) <= 1, `the terminal's box ${frame.width} px wide, its columns ${screen.width} px`);
+      assert.ok(
+        Math.abs(frame.width - screen.width) <= 1,
+        `the terminal's box ${frame.width} px wide, its columns ${screen.width} px`,
+      );
       assert.ok(frame.right <= l.width && boxes.pageWidth <= l.width, 'wider than the window');
       if (l.beside) {
-        assert.ok(source.left >= frame.right && source.top < frame.bottom, `the source at ${source.left},${source.top}`);
+        assert.ok(
+          source.left >= frame.right && source.top < frame.bottom,
+          `the source at ${source.left},${source.top}`,
+        );
         assert.ok(source.right <= l.width, 'the source past the window');
       } else {
         assert.ok(source.top >= frame.bottom, `the source at ${source.left},${source.top}`);
@@ -254,7 +282,10 @@ test('the text-size control makes the terminal larger, its 80 columns kept', asy
     const normal = await width();
     await page.select('#text-size', '26');
     await poll(async () => ((await width()) > normal * 1.2 ? true : undefined), 'larger text');
-    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'wider than the window');
+    assert.ok(
+      await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+      'wider than the window',
+    );
     await expectScreen(expected['number_rhombus:4']);
     assert.equal(await page.evaluate(() => window.figuresTerminal.cols), 80);
   } finally {
@@ -264,7 +295,16 @@ test('the text-size control makes the terminal larger, its 80 columns kept', asy
 
 // The programs whose loops were once in a shared header: the page shows
 // the one file, so they must be in it.
-const loopPrograms = ['number_rhombus', 'number_hourglass', 'number_funnel', 'number_pyramid', 'hollow_rhombus', 'star_rhombus', 'letter_arch', 'letter_arch1'];
+const loopPrograms = [
+  'number_rhombus',
+  'number_hourglass',
+  'number_funnel',
+  'number_pyramid',
+  'hollow_rhombus',
+  'star_rhombus',
+  'letter_arch',
+  'letter_arch1',
+];
 test('the shown source holds the loops', async (t) => {
   await open('');
   for (const name of loopPrograms) {
@@ -272,10 +312,16 @@ test('the shown source holds the loops', async (t) => {
       await page.click(`button[data-program="${name}"]`);
       const text = await poll(async () => {
         const shown = await page.$eval('#source', (e) => e.textContent);
-        return (await page.$eval('#source-name', (e) => e.textContent)) === `figures/${name}.cpp` && shown ? shown : undefined;
+        return (await page.$eval('#source-name', (e) => e.textContent)) === `figures/${name}.cpp` &&
+          shown
+          ? shown
+          : undefined;
       }, 'the source');
       assert.match(text, /\bfor \(/);
-      assert.equal(await page.$eval('#source [data-line="1"]', (e) => e.textContent), readFileSync(join(siteDir, `figures/${name}.cpp`), 'utf8').split('\n')[0]);
+      assert.equal(
+        await page.$eval('#source [data-line="1"]', (e) => e.textContent),
+        readFileSync(join(siteDir, `figures/${name}.cpp`), 'utf8').split('\n')[0],
+      );
     });
   }
 });
@@ -324,12 +370,17 @@ test('what scrolled off the top can be scrolled back to', async () => {
   await open('?program=figures');
   await ended();
   const shown = await screenOf(page);
-  assert.ok(!shown.some((line) => line.includes('number_rhombus')), 'the first line did not scroll off');
+  assert.ok(
+    !shown.some((line) => line.includes('number_rhombus')),
+    'the first line did not scroll off',
+  );
   const box = await page.$eval('#terminal-frame', (e) => e.getBoundingClientRect().toJSON());
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await poll(async () => {
     await page.mouse.wheel({ deltaY: -100 });
-    return (await screenOf(page)).some((line) => line.startsWith('number_rhombus')) ? true : undefined;
+    return (await screenOf(page)).some((line) => line.startsWith('number_rhombus'))
+      ? true
+      : undefined;
   }, 'number_rhombus scrolled back');
 });
 
@@ -345,7 +396,10 @@ test('a module that failed to load is fetched again at the next run', async () =
   try {
     await open('?program=tail_stack');
     await poll(async () => ((await state()) === 'failed' ? true : undefined), 'the fetch to fail');
-    assert.match(await statusText(), /tail_stack could not run: bin\/tail_stack\.wasm could not be fetched/);
+    assert.match(
+      await statusText(),
+      /tail_stack could not run: bin\/tail_stack\.wasm could not be fetched/,
+    );
     await page.click('#again');
     await expectScreen(expected['tail_stack:']);
     assert.equal(failed, 2);
