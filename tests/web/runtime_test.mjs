@@ -52,6 +52,8 @@ function screenLines(text) {
 
 // Starts the module with these arguments; `typed` is pushed at once (typed
 // ahead). The run's output so far is `run.text()`.
+// What the program tells the page, in order, is `run.told`: the row count
+// it read, and the key wait's start and end.
 function start(program, args, typed, signal = undefined) {
   const keyboard = new Keyboard();
   const chunks = [];
@@ -59,6 +61,7 @@ function start(program, args, typed, signal = undefined) {
     keyboard,
     text: () => Buffer.concat(chunks).toString('latin1'),
     ended: false,
+    told: [],
   };
   run.status = runProgram({
     module: readFileSync(join(webBin, `${program}.wasm`)),
@@ -69,6 +72,8 @@ function start(program, args, typed, signal = undefined) {
       assert.equal(run.ended, false, 'written after the end');
       chunks.push(Buffer.from(bytes));
     },
+    onKeyWait: (waiting) => run.told.push(waiting ? 'key wait' : 'key wait done'),
+    onRowCount: (rows) => run.told.push(rows),
   }).then((status) => {
     run.ended = true;
     return status;
@@ -149,6 +154,21 @@ const cases = [
     await until(run, 'Rows :- ');
     stop.abort();
     assert.equal(await run.status, 130);
+  }],
+  ['the page is told the row count as the program read it, then the key wait', async () => {
+    const run = start('number_funnel', [], '+07\r');
+    await until(run, '1\r\n');
+    assert.deepEqual(run.told, [7, 'key wait']);
+    run.keyboard.push('x');
+    assert.equal(await run.status, 0);
+    assert.deepEqual(run.told, [7, 'key wait', 'key wait done']);
+  }],
+  ['no row count is told for an answer that is none', async () => {
+    const run = start('number_funnel', [], 'abc\r');
+    await until(run, 'no row count');
+    run.keyboard.push('x');
+    assert.equal(await run.status, 1);
+    assert.deepEqual(run.told, ['key wait', 'key wait done']);
   }],
   ['figures lists the programs', async () => {
     const run = start('figures', [], '');
