@@ -127,7 +127,7 @@ function showRun(run) {
     const how = run.status === 0 ? '' : ` with status ${run.status}`;
     say(
       `${note}${run.name} has ended${how}. To run it again, press Enter in the terminal or` +
-        ' “Run it again”; Escape or “Pick another” goes back to the list.',
+        ' “Run it again”; “Pick another” goes back to the list.',
     );
   } else if (run.keyWait) {
     say(`${note}${run.name} waits for a key: press a key in the terminal to end it.`);
