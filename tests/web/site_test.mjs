@@ -177,6 +177,8 @@ test('picking a program from the list runs it and links to it', async () => {
   assert.equal(await page.evaluate(() => location.search), '?program=digit_ramp');
   assert.ok(await inTerminal(), 'focus in the terminal');
   assert.match(await page.$eval('#source', (e) => e.textContent), /int main/);
+  const rows = await page.$eval('.xterm-accessibility-tree', (e) => e.getAttribute('aria-label'));
+  assert.equal(rows, 'Terminal screen', "the terminal's rows have no name");
 });
 
 test('an unknown program is named in the page', async () => {
