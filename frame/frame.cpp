@@ -193,6 +193,7 @@ int run_frame(program const& the_program)
         keys.after_read();
         if (answer) {
             n = *answer;
+            platform::row_count_read(n);
         } else {
             drawn = false;
             status = 1;

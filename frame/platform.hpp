@@ -147,6 +147,11 @@ void drop_typed_ahead();
 // line editing, and keeps that.
 bool frame_edits_typed_line();
 
+// The row count the answer gave, as the program reads it: the web page
+// makes its address a link that draws the figure with it; nothing
+// elsewhere.
+void row_count_read(int rows);
+
 // The keys that edit a line on the keyboard's terminal, from the user's
 // settings; 0 for one that is not set.
 struct line_keys {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks that no tracked file holds merge-conflict markers, that every C++
-# source in the repository is formatted as .clang-format says, and every CMake
-# file as .cmake-format.yaml says; prints what is wrong and exits 1 when one
-# is not.
+# source in the repository is formatted as .clang-format says, every CMake
+# file as .cmake-format.yaml says, and the JavaScript (the site's, the browser
+# tests' and the benchmark's) as prettier says and clean of eslint's
+# complaints, both from npm as tools/javascript pins them; prints what is
+# wrong and exits 1 when one is not.
 #
 #   tools/check-format.sh         check
 #   tools/check-format.sh --fix   reformat the sources in place
@@ -27,10 +29,26 @@ else
     mapfile -t cmake_files < <(find . -name CMakeLists.txt -o -name '*.cmake' -not -path './build*' | sort)
 fi
 
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t scripts < <(git ls-files -- 'web/*.js' 'tests/web/*.mjs' 'bench/web/*.mjs' 'tools/javascript/*.js')
+else
+    mapfile -t scripts < <(find web tests/web bench/web tools/javascript -maxdepth 1 \( -name '*.js' -o -name '*.mjs' \) 2>/dev/null | sort)
+fi
+# Installed as the lock pins them, again when the lock changes.
+js_tools=tools/javascript
+if [[ ! -f $js_tools/node_modules/.package-lock.json || $js_tools/package-lock.json -nt $js_tools/node_modules/.package-lock.json ]]; then
+    npm ci --ignore-scripts --no-audit --no-fund --silent --prefix "$js_tools" >&2
+fi
+prettier=("$js_tools/node_modules/.bin/prettier" --config "$js_tools/prettier.json")
+eslint=("$js_tools/node_modules/.bin/eslint" --config "$js_tools/eslint.config.js")
+
 if [[ ${1:-} == --fix ]]; then
     "$clang_format" -i "${sources[@]}"
     "$cmake_format" -i "${cmake_files[@]}"
-    echo "check-format: formatted ${#sources[@]} sources and ${#cmake_files[@]} CMake files"
+    "${prettier[@]}" --log-level warn --write "${scripts[@]}"
+    "${eslint[@]}" --fix "${scripts[@]}" || true
+    echo "check-format: formatted ${#sources[@]} sources, ${#cmake_files[@]} CMake files and" \
+        "${#scripts[@]} scripts"
     exit 0
 fi
 
@@ -54,9 +72,17 @@ if ! "$clang_format" --dry-run --Werror "${sources[@]}"; then
     echo "check-format: sources differ from .clang-format" >&2
     status=1
 fi
+if ! "${prettier[@]}" --log-level warn --check "${scripts[@]}"; then
+    echo "check-format: the scripts above differ from $js_tools/prettier.json" >&2
+    status=1
+fi
+if ! "${eslint[@]}" "${scripts[@]}"; then
+    echo "check-format: eslint finds the faults above ($js_tools/eslint.config.js)" >&2
+    status=1
+fi
 if ((status != 0)); then
     echo "check-format: tools/check-format.sh --fix formats them" >&2
     exit 1
 fi
-echo "check-format: ${#sources[@]} sources and ${#cmake_files[@]} CMake files formatted as" \
-    ".clang-format and .cmake-format.yaml say"
+echo "check-format: ${#sources[@]} sources, ${#cmake_files[@]} CMake files and ${#scripts[@]}" \
+    "scripts formatted as .clang-format, .cmake-format.yaml and prettier say, eslint clean"

@@ -2,8 +2,7 @@
 // source beside it. index.html?program=NAME opens that program at its
 // prompt; &rows=N types N and Enter for the user, so that it draws at once.
 import { Terminal } from './xterm/xterm.js';
-import { Keyboard, runProgram } from './runtime.js';
-import { Stepper } from './stepper.js';
+import { Run } from './run.js';
 import { StepPanel } from './step_panel.js';
 
 const element = (id) => document.getElementById(id);
@@ -14,159 +13,167 @@ const statusLine = element('status');
 const againButton = element('again');
 const stopButton = element('stop');
 const anotherButton = element('another');
+const textSize = element('text-size');
 const sourceHeading = element('source-name');
 const source = element('source');
+const panes = element('panes');
 const frame = element('terminal-frame');
+const inner = element('terminal');
 
+// The program draws on 80x25, as on a console; what scrolls off the top
+// is kept to scroll back to, as in a terminal window.
 const terminal = new Terminal({
   cols: 80,
   rows: 25,
   convertEol: false,
   screenReaderMode: true,
-  scrollback: 0,
+  scrollback: 5000,
   cursorBlink: false,
   // Faces with the box and block drawing glyphs of the code page 437 rows.
   fontFamily:
     '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", "Noto Sans Mono", monospace',
-  fontSize: 15,
+  fontSize: Number(textSize.value),
   theme: { background: '#000000', foreground: '#c0c0c0' },
 });
-terminal.open(element('terminal'));
+terminal.open(inner);
+inner.querySelector('.xterm-accessibility-tree')?.setAttribute('aria-label', 'Terminal screen');
 // Tab moves the focus on, as everywhere else in the page: the programs have
 // no use for it, and a keyboard user must be able to leave the terminal.
 terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
 
-// The screen keeps its 80 columns however narrow the window: scaled down to
-// the width there is, never rewrapped.
+// The terminal's box is as wide as its 80 columns; where the window is
+// narrower they are scaled down to the width there is, never rewrapped.
 function fitTerminal() {
-  const screen = frame.querySelector('.xterm-screen');
-  if (!screen) return;
-  const natural = screen.offsetWidth;
-  const scale = natural > 0 ? Math.min(1, frame.clientWidth / natural) : 1;
-  const inner = element('terminal');
+  const natural = inner.offsetWidth;
+  const scale = natural > 0 ? Math.min(1, panes.clientWidth / natural) : 1;
   inner.style.transform = scale < 1 ? `scale(${scale})` : '';
+  frame.style.width = `${natural * scale}px`;
   frame.style.height = `${inner.offsetHeight * scale}px`;
 }
 // Measured again when the window or the terminal's own size changes (its
 // font loaded, say), not at every paint.
 const resized = new ResizeObserver(fitTerminal);
-resized.observe(frame);
-resized.observe(frame.querySelector('.xterm-screen'));
+resized.observe(panes);
+resized.observe(inner);
+
+// Larger text for a projector: the terminal's font and the source's, the
+// 80 columns kept (scaled down again where they no longer fit).
+textSize.addEventListener('change', () => {
+  terminal.options.fontSize = Number(textSize.value);
+  document.documentElement.style.setProperty('--source-scale', String(Number(textSize.value) / 15));
+});
 
 const programs = await (await fetch('programs.json')).json();
 const modules = new Map();
 
-// The compiled module of a program, fetched and compiled once.
+// The compiled module of a program, fetched and compiled once; a fetch or
+// a compile that failed is tried again at the next run.
 function moduleOf(name) {
   if (!modules.has(name)) {
-    modules.set(
-      name,
-      fetch(`bin/${name}.wasm`).then(async (response) => {
-        if (!response.ok) throw new Error(`bin/${name}.wasm: ${response.status}`);
+    const file = `bin/${name}.wasm`;
+    const compiled = fetch(file)
+      .catch((error) => {
+        throw new Error(`${file} could not be fetched (${error.message})`);
+      })
+      .then(async (response) => {
+        if (!response.ok) throw new Error(`${file} could not be fetched (HTTP ${response.status})`);
         return WebAssembly.compile(await response.arrayBuffer());
-      }),
-    );
+      });
+    compiled.catch(() => modules.delete(name));
+    modules.set(name, compiled);
   }
   return modules.get(name);
 }
 
-// The state of the page, for the user and for the tests: which program,
-// whether it runs, and its exit status once it has ended.
+// The current run (null before the first); `page` is its state for the
+// tests and the benchmark, which call `run`.
+let current = null;
+let unknown = false; // the link named no program
 const page = {
-  program: null,
-  state: 'idle', // idle, running, ended, failed
-  status: null,
-  runs: 0, // the number of the current run
+  get program() {
+    return current?.name ?? null;
+  },
+  get state() {
+    if (unknown) return 'unknown';
+    if (!current) return 'idle';
+    return current.live ? 'running' : current.state;
+  },
+  get status() {
+    return current?.status ?? null;
+  },
+  // Ended long enough ago for Enter to run it again.
+  get settled() {
+    return current?.settled ?? false;
+  },
+  runs: 0, // how many were started
   // Called with every chunk a program writes (the benchmark records them).
   onOutput: null,
 };
-let keyboard = null;
-let stop = () => {}; // ends the current run
-
-// What the program writes, on its way to the terminal. A program writes a
-// line at a time, as on a terminal, and runs until it waits for a key; the
-// terminal takes far longer over thousands of small writes than over the
-// same bytes in a few large ones (it paints between them), so the writes
-// are gathered into pieces of up to 16 MiB, handed over once the program
-// yields. The terminal refuses to hold more than 50 MB it has not shown
-// yet, so at most two pieces are in its hands at a time and the rest wait
-// here; while more than `high` bytes wait, write() returns a promise that
-// settles once they are down again, for a runtime that can stop the
-// program meanwhile.
-const pieceSize = 16 << 20;
-const high = 64 << 20;
-
-function newOutput() {
-  return { gathered: [], size: 0, due: false, pieces: [], waiting: 0, inTerminal: 0, calls: [] };
-}
-let output = newOutput();
-
-function gather(out) {
-  out.due = false;
-  if (out.size === 0) return;
-  const piece = new Uint8Array(out.size);
-  let at = 0;
-  for (const chunk of out.gathered) {
-    piece.set(chunk, at);
-    at += chunk.length;
-  }
-  out.gathered = [];
-  out.size = 0;
-  out.pieces.push(piece);
-  pump(out);
-}
-
-// Hands pieces to the terminal, two at most in its hands; calls those
-// waiting once the bytes are low enough (or all shown, for `drained`).
-function pump(out) {
-  while (out.inTerminal < 2 && out.pieces.length > 0 && out === output) {
-    const piece = out.pieces.shift();
-    out.inTerminal += 1;
-    terminal.write(piece, () => {
-      out.inTerminal -= 1;
-      out.waiting -= piece.length;
-      pump(out);
-    });
-  }
-  // A run that another took the place of waits for nothing more.
-  const calls = out.calls;
-  out.calls = [];
-  for (const call of calls) {
-    if (out === output && !call.ready(out)) out.calls.push(call);
-    else call.done();
-  }
-}
-
-function show(out, bytes) {
-  out.gathered.push(bytes);
-  out.size += bytes.length;
-  out.waiting += bytes.length;
-  if (out.size >= pieceSize) {
-    gather(out);
-  } else if (!out.due) {
-    out.due = true;
-    queueMicrotask(() => gather(out));
-  }
-  if (out.waiting <= high) return undefined;
-  return new Promise((done) => out.calls.push({ ready: (o) => o.waiting <= high / 2, done }));
-}
-
-// Settles once the terminal has shown everything written so far.
-function drained(out) {
-  gather(out);
-  return new Promise((done) => {
-    out.calls.push({ ready: (o) => o.waiting === 0, done });
-    pump(out);
-  });
-}
 
 function say(text) {
   statusLine.textContent = text;
 }
 
+// The status line and the buttons, as the current run stands, and the step
+// panel on the run's stepper.
+function showRun(run) {
+  if (stepPanel.stepper !== run.stepper) stepPanel.attach(run.stepper);
+  const ended = !run.live;
+  stopButton.disabled = ended;
+  againButton.disabled = !ended;
+  const note = run.note ? `${run.note} ` : '';
+  if (run.state === 'failed') {
+    say(
+      `${note}${run.name} could not run: ${run.error.message}. Enter or “Run it again” tries again.`,
+    );
+  } else if (ended) {
+    const how = run.status === 0 ? '' : ` with status ${run.status}`;
+    say(
+      `${note}${run.name} has ended${how}. To run it again, press Enter in the terminal or` +
+        ' “Run it again”; “Pick another” goes back to the list.',
+    );
+  } else if (run.keyWait) {
+    say(`${note}${run.name} waits for a key: press a key in the terminal to end it.`);
+  } else if (run.stepper) {
+    say(`${note}Running ${run.name} one call at a time: → and ← in the terminal step too.`);
+  } else {
+    say(`${note}Running ${run.name}.`);
+  }
+}
+
+// The whole source, one element a line (the numbers are the style's).
+function showSource(name) {
+  sourceHeading.textContent = `figures/${name}.cpp`;
+  source.replaceChildren();
+  const lines = (text) =>
+    text
+      .replace(/\n$/, '')
+      .split('\n')
+      .map((line, i) => {
+        const span = document.createElement('span');
+        span.className = 'line';
+        span.dataset.line = String(i + 1);
+        span.textContent = line;
+        // A wrapped line goes on under its own indent, a little further in.
+        span.style.setProperty('--indent', `${line.length - line.trimStart().length}ch`);
+        return span;
+      });
+  fetch(`figures/${name}.cpp`)
+    .then((response) =>
+      response.ok ? response.text() : Promise.reject(new Error(response.status)),
+    )
+    .then((text) => {
+      if (page.program === name) source.replaceChildren(...lines(text));
+    })
+    .catch(() => {
+      if (page.program === name) source.textContent = '(The source could not be loaded.)';
+    });
+}
+
 function showProgram(entry) {
   nameHeading.textContent = entry.name;
-  summaryLine.textContent = entry.name === 'figures' ? `${entry.summary}.` : `Draws ${entry.summary}.`;
+  summaryLine.textContent =
+    entry.name === 'figures' ? `${entry.summary}.` : `Draws ${entry.summary}.`;
   for (const button of list.querySelectorAll('button')) {
     if (button.dataset.program === entry.name) {
       button.setAttribute('aria-current', 'true');
@@ -174,119 +181,97 @@ function showProgram(entry) {
       button.removeAttribute('aria-current');
     }
   }
-  sourceHeading.textContent = `figures/${entry.name}.cpp`;
-  source.textContent = '';
-  fetch(`figures/${entry.name}.cpp`)
-    .then((response) => (response.ok ? response.text() : Promise.reject(new Error(response.status))))
-    .then((text) => {
-      if (page.program !== entry.name) return;
-      // One element a line, numbered from 1 (the numbers are the style's).
-      source.replaceChildren(
-        ...text.replace(/\n$/, '').split('\n').map((line, i) => {
-          const node = document.createElement('span');
-          node.className = 'line';
-          node.dataset.line = String(i + 1);
-          node.textContent = `${line}\n`;
-          return node;
-        }),
-      );
-    })
-    .catch(() => {
-      if (page.program === entry.name) source.textContent = '(The source could not be loaded.)';
-    });
+  showSource(entry.name);
 }
 
-// Step mode (stepper.js, step_panel.js): a run of a figure is stepped
-// when the box is ticked or the link asks for a call (&step=K).
-const steps = { names: new Map(), stepper: null, target: 1, typed: '' };
+// The address bar: a link to the program, to its figure once the program
+// has read a row count, and to the call shown once a stepped run pauses.
+function link(name, rows = null, step = null) {
+  const query = new URLSearchParams({ program: name });
+  if (rows !== null) query.set('rows', String(rows));
+  if (step !== null) query.set('step', String(step));
+  history.replaceState(null, '', `?${query}`);
+}
+
+// Step mode (stepper.js, step_panel.js): a run of a figure is stepped when
+// the box is ticked or the link asks for a call (&step=K).
+const stepNames = new Map();
+let stepTarget = 1; // the call the next stepped run stops after first
+let linkTimer;
 const stepPanel = new StepPanel({
   container: element('stepper'),
   counters: element('counters'),
   source,
   terminal,
-  // Turned on or off: the program runs again, with the answer it was given
+  // Turned on or off: the program runs again, with the row count it read
   // typed ahead again.
   toggled: () => {
-    if (page.program) pick(page.program, steps.typed);
+    if (!current) return;
+    const rows = current.rows;
+    link(current.name, rows);
+    run(current.name, rows === null ? '' : `${rows}\r`).catch(() => {});
   },
 });
 
-// The counters each line of a figure reports, fetched once.
+// The counters each line of a figure reports, fetched once; a fetch that
+// failed is tried again at the next run.
 function stepNamesOf(name) {
-  if (!steps.names.has(name)) {
-    steps.names.set(
-      name,
-      fetch(`bin/${name}.steps.json`).then((response) => {
-        if (!response.ok) throw new Error(`bin/${name}.steps.json: ${response.status}`);
-        return response.json();
-      }),
-    );
+  if (!stepNames.has(name)) {
+    const file = `bin/${name}.steps.json`;
+    const names = fetch(file).then((response) => {
+      if (!response.ok) throw new Error(`${file} could not be fetched (HTTP ${response.status})`);
+      return response.json();
+    });
+    names.catch(() => stepNames.delete(name));
+    stepNames.set(name, names);
   }
-  return steps.names.get(name);
+  return stepNames.get(name);
 }
 
-// The stepper of a run of `name` in step mode, or null.
-async function stepperFor(name, out) {
-  const entry = programs.find((p) => p.name === name);
-  if (!stepPanel.mode.checked || entry.name === 'figures') return null;
-  const target = steps.target;
-  steps.target = 1;
-  return new Stepper({
-    terminal,
-    names: await stepNamesOf(name),
+// How a run of `name` is stepped, or null for a plain run.
+function stepOf(name) {
+  if (!stepPanel.mode.checked || name === 'figures') return null;
+  const target = stepTarget;
+  stepTarget = 1;
+  return {
+    names: () => stepNamesOf(name),
     target,
-    settled: () => drained(out),
-    changed: (stepper) => {
-      if (stepper !== steps.stepper) return;
-      stepPanel.shown(stepper);
+    onStep: (shown) => {
+      stepPanel.shown(shown.stepper);
       // The address bar a link to the call shown: set once the steps pause
       // (a browser refuses a flood of changes while Play runs).
-      clearTimeout(steps.linkTimer);
-      steps.linkTimer = setTimeout(() => {
-        if (stepper !== steps.stepper) return;
-        const query = new URLSearchParams(location.search);
-        query.set('step', String(stepper.shown));
-        history.replaceState(null, '', `?${query}`);
+      clearTimeout(linkTimer);
+      linkTimer = setTimeout(() => {
+        if (shown.current) link(shown.name, shown.rows, shown.stepper.shown);
       }, 150);
     },
-  });
+  };
 }
 
-// Runs a program afresh on a cleared terminal; `typed` is pushed to its
-// keyboard before it reads, as if typed ahead. Resolves with its exit
-// status once the terminal has shown all it wrote (null if another run took
-// its place first).
-async function run(name, typed = '') {
+// Runs a program afresh on a cleared terminal, in place of the current run;
+// `typed` is pushed to its keyboard before it reads, as if typed ahead.
+// Resolves with its exit status once the terminal has shown all it wrote
+// (null if another run took its place first).
+function run(name, typed = '', note = '') {
   const entry = programs.find((p) => p.name === name);
   if (!entry) throw new Error(`no program named ${name}`);
-  const runNumber = ++page.runs;
-  steps.typed = typed;
-  // A stepped run held at a call would wait for ever: it ends here.
-  if (steps.stepper) stop();
-  if (page.program !== name) {
-    page.program = name;
-    showProgram(entry);
-  }
-  page.state = 'running';
-  page.status = null;
-  againButton.disabled = true;
-  // The last run's pieces still in the terminal's hands go first: its
-  // writes are in order, so an empty one's callback comes after them.
-  keyboard = null;
-  const out = newOutput();
-  output = out;
-  await new Promise((done) => terminal.write('', done));
-  if (runNumber !== page.runs) return null;
-  terminal.reset();
-  const own = new Keyboard();
-  keyboard = own;
-  // Stop ends the run as the interrupt key does on a terminal: the runtime
-  // ends the program (status 130) and the screen keeps what it drew.
-  const stopper = new AbortController();
-  stop = () => stopper.abort();
-  stopButton.disabled = false;
-  if (typed) own.push(typed);
-  say(`Running ${name}.`);
+  const changed = page.program !== name;
+  current?.replace();
+  const next = new Run({
+    terminal,
+    name,
+    typed,
+    note,
+    module: () => moduleOf(name),
+    onChange: showRun,
+    onOutput: (bytes) => page.onOutput?.(bytes),
+    onRowCount: (rows) => link(name, rows),
+    step: stepOf(name),
+  });
+  current = next;
+  page.runs += 1;
+  if (changed) showProgram(entry);
+  showRun(next);
   terminal.focus();
   // In a narrow window the list comes first: the terminal is brought into
   // view, once laid out (where it is in view already, nothing moves).
@@ -294,81 +279,34 @@ async function run(name, typed = '') {
     const box = frame.getBoundingClientRect();
     if (box.top < 0 || box.bottom > window.innerHeight) frame.scrollIntoView({ block: 'center' });
   });
-  let status;
-  let stepper = null;
-  try {
-    stepper = await stepperFor(name, out);
-    steps.stepper = stepper;
-    stepPanel.attach(stepper);
-    if (stepper) say(`Running ${name} one call at a time: → and ← in the terminal step too.`);
-    status = await runProgram({
-      module: await moduleOf(name),
-      args: [name],
-      keyboard: own,
-      signal: stopper.signal,
-      step: stepper ?? undefined,
-      write: (bytes) => {
-        if (runNumber !== page.runs) return undefined;
-        if (page.onOutput) page.onOutput(bytes);
-        if (stepper?.record(bytes)) return undefined; // the stepper shows it
-        return show(out, bytes);
-      },
-    });
-  } catch (error) {
-    stepper?.stop();
-    if (runNumber !== page.runs) return null;
-    await drained(out);
-    stopButton.disabled = true;
-    page.state = 'failed';
-    againButton.disabled = false;
-    say(`${name} could not run: ${error.message}`);
-    throw error;
-  }
-  stepper?.stop();
-  await drained(out);
-  if (runNumber !== page.runs) return null;
-  keyboard = null;
-  stopButton.disabled = true;
-  page.status = status;
-  page.state = 'ended';
-  againButton.disabled = false;
-  say(
-    `${name} has ended${status === 0 ? '' : ` with status ${status}`}. ` +
-      'Enter in the terminal or the button runs it again; Escape goes back to the list.',
-  );
-  return status;
+  return next.start();
 }
 
 // Starts a program the user picked, and makes the address bar a link to it.
-function pick(name, typed = '', query = `?program=${encodeURIComponent(name)}`) {
-  history.replaceState(null, '', query);
-  run(name, typed).catch(() => {});
+function pick(name) {
+  link(name);
+  run(name).catch(() => {});
 }
 
 function focusList() {
-  const current = list.querySelector('button[aria-current]') ?? list.querySelector('button');
-  current.focus();
+  const chosen = list.querySelector('button[aria-current]') ?? list.querySelector('button');
+  chosen.focus();
 }
 
 terminal.onData((data) => {
-  // While a stepped figure is not yet at its end its key wait is not due:
-  // the cursor keys step instead (right on, left back, End to the end).
-  const stepper = steps.stepper;
-  if (keyboard && stepper && stepper.trace.count > 0 && stepper.shown !== stepper.total) {
-    const action = { '\x1b[C': 'step', '\x1b[D': 'back', '\x1b[F': 'toEnd', '\x1b[4~': 'toEnd' }[data];
-    if (action) stepPanel.act(() => stepper[action]());
+  if (!current) return;
+  const action = current.stepKey(data);
+  if (action !== null) {
+    if (action) stepPanel.act(() => current.stepper[action]());
     return;
   }
-  if (keyboard) {
-    keyboard.push(data);
-  } else if (page.state === 'ended' || page.state === 'failed') {
-    if (data === '\r') pick(page.program);
-    else if (data === '\x1b') focusList();
-  }
+  if (current.take(data)) return;
+  if (data === '\r' && current.settled) pick(current.name);
+  else if (data === '\x1b') focusList();
 });
 againButton.addEventListener('click', () => pick(page.program));
 stopButton.addEventListener('click', () => {
-  stop();
+  current?.stop();
   terminal.focus();
 });
 anotherButton.addEventListener('click', focusList);
@@ -391,34 +329,37 @@ for (const entry of programs) {
 }
 
 window.figuresTerminal = terminal;
+// The stepper of the run shown, for the tests and the benchmark.
+const steps = {
+  get stepper() {
+    return current?.stepper ?? null;
+  },
+};
 window.figuresPage = Object.assign(page, { run, programs, steps, stepPanel });
 
 // The link the page was opened with.
 const query = new URLSearchParams(location.search);
 const asked = query.get('program');
+const entry = programs.find((p) => p.name === asked);
 if (asked === null) {
   say('Pick a program from the list.');
-} else if (!programs.some((p) => p.name === asked)) {
-  page.state = 'unknown';
+} else if (!entry) {
   nameHeading.textContent = 'No such program';
   say(`There is no program named “${asked}”. Pick one from the list.`);
+  unknown = true;
 } else {
   const rows = query.get('rows');
-  const entry = programs.find((p) => p.name === asked);
+  const asksRows = rows !== null && entry.asksRows;
   // &step=K with the rows: the run stopped after call K.
   const step = query.get('step');
   if (step !== null && /^[0-9]{1,9}$/.test(step) && Number(step) > 0) {
     stepPanel.mode.checked = true;
-    steps.target = Number(step);
+    stepTarget = Number(step);
   }
-  let typed = '';
-  if (rows !== null && entry.asksRows) {
-    if (/^[+-]?[0-9]{1,9}$/.test(rows)) {
-      typed = `${rows}\r`;
-    }
-  }
-  run(asked, typed).catch(() => {});
-  if (rows !== null && entry.asksRows && !typed) {
-    say(`Running ${asked}; “${rows}” is not a row count, so it asks for one.`);
+  if (asksRows && /^[+-]?[0-9]{1,9}$/.test(rows)) {
+    run(asked, `${rows}\r`).catch(() => {});
+  } else {
+    const note = asksRows ? `“${rows}” is not a row count, so ${asked} asks for one.` : '';
+    run(asked, '', note).catch(() => {});
   }
 }

@@ -46,7 +46,9 @@ export class StepPanel {
         ['20', '20 calls a second'],
         ['100', '100 calls a second'],
         ['Infinity', 'to the end at once'],
-      ].map(([value, text]) => make('option', { value, textContent: text, selected: value === '5' })),
+      ].map(([value, text]) =>
+        make('option', { value, textContent: text, selected: value === '5' }),
+      ),
     );
     this.position = make('output', { id: 'step-position', textContent: '' });
     this.wrote = make('p', { id: 'step-wrote' });
@@ -91,7 +93,9 @@ export class StepPanel {
     this.pointer.addEventListener('keydown', (event) => this.movePointer(event));
     this.pointer.addEventListener('focus', () => this.point(...this.at));
     this.pointer.addEventListener('blur', () => this.point(null));
-    source.addEventListener('mouseover', (event) => this.lineCells(event.target.closest?.('.line')));
+    source.addEventListener('mouseover', (event) =>
+      this.lineCells(event.target.closest?.('.line')),
+    );
     source.addEventListener('mouseleave', () => this.lineCells(null));
     source.addEventListener('focusin', (event) => this.lineCells(event.target.closest?.('.line')));
   }
@@ -226,7 +230,10 @@ export class StepPanel {
     this.highlight(call.line, true);
     const marks = stepper.marks();
     this.draw('step-call', marks.runs);
-    this.draw('step-cursor', marks.cursor ? [[marks.cursor[1], marks.cursor[0], marks.cursor[0] + 1]] : []);
+    this.draw(
+      'step-cursor',
+      marks.cursor ? [[marks.cursor[1], marks.cursor[0], marks.cursor[0] + 1]] : [],
+    );
     if (!this.playing) this.announce(stepper);
   }
 
@@ -263,7 +270,8 @@ export class StepPanel {
   // counters said, its line marked.
   point(x, y) {
     const stepper = this.stepper;
-    for (const old of this.source.querySelectorAll('.line.pointed')) old.classList.remove('pointed');
+    for (const old of this.source.querySelectorAll('.line.pointed'))
+      old.classList.remove('pointed');
     if (x === null || !stepper) {
       this.pointed.textContent = '';
       this.draw('step-point', []);

@@ -105,6 +105,7 @@ export class Stepper {
     this.atEnd = null; // wakes its key wait
     this.arrived = null; // wakes a show waiting for the program
     this.ended = false; // the program has ended or been stopped
+    this.closed = false; // another run has the terminal: nothing more is shown
     this.busy = Promise.resolve();
     this.timing = null; // how long the last call shown took to show, in ms
   }
@@ -149,6 +150,13 @@ export class Stepper {
     this.ended = true;
     if (this.trace.end === null && this.trace.count > 0) this.trace.finish();
     this.wake();
+  }
+
+  // Another run took the terminal: the program is ended and a show waiting
+  // for it writes nothing.
+  close() {
+    this.closed = true;
+    this.stop();
   }
 
   wake() {
@@ -202,9 +210,10 @@ export class Stepper {
       if (this.total !== null) k = Math.min(k, this.total);
       this.target = k;
     }
-    if (this.trace.count === 0) return;
+    if (this.closed || this.trace.count === 0) return;
     if (this.cells === null) {
       await this.settled();
+      if (this.closed) return;
       const buffer = this.terminal.buffer.active;
       this.start = [buffer.cursorX, buffer.cursorY];
       this.cells = new Cells(...this.start);

@@ -55,7 +55,14 @@ async function stepRound(rows) {
   window.figuresTerminal.input('x'); // the key wait, due at the end
   await ended;
   const middle = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
-  return { first, step: middle(steps), back: middle(backs), toEnd, total, lateBack: middle(lateBacks) };
+  return {
+    first,
+    step: middle(steps),
+    back: middle(backs),
+    toEnd,
+    total,
+    lateBack: middle(lateBacks),
+  };
 }
 
 const site = await serve(siteDir);
@@ -68,7 +75,8 @@ try {
   for (const rows of [10, 1000]) {
     await page.evaluate(stepRound, rows); // warm-up
     const results = [];
-    for (let round = 1; round <= rounds; round++) results.push(await page.evaluate(stepRound, rows));
+    for (let round = 1; round <= rounds; round++)
+      results.push(await page.evaluate(stepRound, rows));
     const of = (key) => median(results.map((r) => r[key])).toFixed(1);
     console.log(
       `number_rhombus ${rows} rows (${results[0].total} calls): first call shown ${of('first')} ms,` +

@@ -132,6 +132,8 @@ int read_terminal_key(int fd) { return read_key(fd); }
 
 bool frame_edits_typed_line() { return true; }
 
+void row_count_read(int /*rows*/) {}
+
 line_keys typed_line_keys()
 {
     auto const key = [](int index) {

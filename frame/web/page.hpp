@@ -31,6 +31,9 @@ extern "C" {
 // key.
 [[clang::import_module("figures"), clang::import_name("key_mode")]] void page_key_mode(bool raw);
 
+// The row count the answer gave (the page links to the figure with it).
+[[clang::import_module("figures"), clang::import_name("row_count")]] void page_row_count(int rows);
+
 // Milliseconds from some fixed point, never set back.
 [[clang::import_module("figures"), clang::import_name("now")]] double page_now();
 }

@@ -31,6 +31,8 @@ void drop_typed_ahead()
 
 bool frame_edits_typed_line() { return true; }
 
+void row_count_read(int rows) { web::page_row_count(rows); }
+
 // Backspace as xterm.js sends it (DEL; the frame takes BS too), Ctrl-U,
 // Ctrl-W, Ctrl-D.
 line_keys typed_line_keys() { return {0x7F, 0x15, 0x17, 0x04}; }

@@ -124,6 +124,8 @@ void drop_typed_ahead()
 // and edits it as the user expects there: the frame keeps it.
 bool frame_edits_typed_line() { return false; }
 
+void row_count_read(int /*rows*/) {}
+
 // The keys of the console's line input, were the frame to edit the line:
 // Backspace, Esc (the whole line) and Ctrl-Z (the end of input).
 line_keys typed_line_keys() { return {'\b', 0x1B, 0, 0x1A}; }

@@ -101,7 +101,12 @@ export function screenOf(page) {
     const buffer = window.figuresTerminal.buffer.active;
     const lines = [];
     for (let y = 0; y < window.figuresTerminal.rows; y++) {
-      lines.push(buffer.getLine(buffer.viewportY + y).translateToString(true).replace(/ +$/, ''));
+      lines.push(
+        buffer
+          .getLine(buffer.viewportY + y)
+          .translateToString(true)
+          .replace(/ +$/, ''),
+      );
     }
     return lines;
   });

@@ -52,6 +52,8 @@ function screenLines(text) {
 
 // Starts the module with these arguments; `typed` is pushed at once (typed
 // ahead). The run's output so far is `run.text()`.
+// What the program tells the page, in order, is `run.told`: the row count
+// it read, and the key wait's start and end.
 function start(program, args, typed, signal = undefined) {
   const keyboard = new Keyboard();
   const chunks = [];
@@ -59,6 +61,7 @@ function start(program, args, typed, signal = undefined) {
     keyboard,
     text: () => Buffer.concat(chunks).toString('latin1'),
     ended: false,
+    told: [],
   };
   run.status = runProgram({
     module: readFileSync(join(webBin, `${program}.wasm`)),
@@ -69,6 +72,8 @@ function start(program, args, typed, signal = undefined) {
       assert.equal(run.ended, false, 'written after the end');
       chunks.push(Buffer.from(bytes));
     },
+    onKeyWait: (waiting) => run.told.push(waiting ? 'key wait' : 'key wait done'),
+    onRowCount: (rows) => run.told.push(rows),
   }).then((status) => {
     run.ended = true;
     return status;
@@ -81,7 +86,10 @@ function start(program, args, typed, signal = undefined) {
 async function until(run, text) {
   const deadline = Date.now() + deadlineMs;
   while (!run.text().includes(text)) {
-    assert.ok(Date.now() < deadline, `waited for ${JSON.stringify(text)} in ${JSON.stringify(run.text())}`);
+    assert.ok(
+      Date.now() < deadline,
+      `waited for ${JSON.stringify(text)} in ${JSON.stringify(run.text())}`,
+    );
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
 }
@@ -103,6 +111,7 @@ async function figure({ program, prompt, typed, echo, rows, key }) {
   assert.deepEqual(screenLines(asPipe(figureText)), screenLines(expected));
 }
 
+// prettier-ignore
 const cases = [
   ['the prompt, the answer echoed, a figure', () =>
     figure({ program: 'number_rhombus', prompt: 'Rows :- ', typed: '4\r', echo: '4', rows: '4', key: 'x' })],
@@ -145,6 +154,21 @@ const cases = [
     await until(run, 'Rows :- ');
     stop.abort();
     assert.equal(await run.status, 130);
+  }],
+  ['the page is told the row count as the program read it, then the key wait', async () => {
+    const run = start('number_funnel', [], '+07\r');
+    await until(run, '1\r\n');
+    assert.deepEqual(run.told, [7, 'key wait']);
+    run.keyboard.push('x');
+    assert.equal(await run.status, 0);
+    assert.deepEqual(run.told, [7, 'key wait', 'key wait done']);
+  }],
+  ['no row count is told for an answer that is none', async () => {
+    const run = start('number_funnel', [], 'abc\r');
+    await until(run, 'no row count');
+    run.keyboard.push('x');
+    assert.equal(await run.status, 1);
+    assert.deepEqual(run.told, ['key wait', 'key wait done']);
   }],
   ['figures lists the programs', async () => {
     const run = start('figures', [], '');
@@ -192,28 +216,37 @@ async function stepped(program, typed, hold) {
     write: (bytes) => chunks.push(Buffer.from(bytes)),
   });
   keyboard.push(typed);
-  return { status, calls, text: () => Buffer.concat(chunks).toString('latin1'), release: () => release?.() };
+  return {
+    status,
+    calls,
+    text: () => Buffer.concat(chunks).toString('latin1'),
+    release: () => release?.(),
+  };
 }
 
-test('every figure stepped writes the bytes of its plain run, its calls its own lines', { timeout: 60000 }, async () => {
-  assert.equal(figurePrograms.length, 28);
-  for (const program of figurePrograms) {
-    const asks = program !== 'starred_wedge';
-    const typed = asks ? '5\rx' : 'x';
-    const plain = start(program, [], typed);
-    await plain.status;
-    const run = await stepped(program, typed, 0);
-    assert.equal(await run.status, 0, program);
-    assert.equal(run.text(), plain.text(), program);
-    const lines = readFileSync(join(source, 'figures', `${program}.cpp`), 'utf8').split('\n');
-    const names = JSON.parse(readFileSync(join(webBin, `${program}.steps.json`), 'utf8'));
-    assert.ok(run.calls.length > 5, program);
-    for (const { line, values } of run.calls) {
-      assert.match(lines[line - 1], /\bout\.printf\(/, `${program}:${line}`);
-      assert.equal(values.length, names[line].length, `${program}:${line}`);
+test(
+  'every figure stepped writes the bytes of its plain run, its calls its own lines',
+  { timeout: 60000 },
+  async () => {
+    assert.equal(figurePrograms.length, 28);
+    for (const program of figurePrograms) {
+      const asks = program !== 'starred_wedge';
+      const typed = asks ? '5\rx' : 'x';
+      const plain = start(program, [], typed);
+      await plain.status;
+      const run = await stepped(program, typed, 0);
+      assert.equal(await run.status, 0, program);
+      assert.equal(run.text(), plain.text(), program);
+      const lines = readFileSync(join(source, 'figures', `${program}.cpp`), 'utf8').split('\n');
+      const names = JSON.parse(readFileSync(join(webBin, `${program}.steps.json`), 'utf8'));
+      assert.ok(run.calls.length > 5, program);
+      for (const { line, values } of run.calls) {
+        assert.match(lines[line - 1], /\bout\.printf\(/, `${program}:${line}`);
+        assert.equal(values.length, names[line].length, `${program}:${line}`);
+      }
     }
-  }
-});
+  },
+);
 
 test('a held call holds the program there', { timeout: deadlineMs }, async () => {
   const run = await stepped('countdown_rows', '3\rx', 4);
@@ -224,5 +257,7 @@ test('a held call holds the program there', { timeout: deadlineMs }, async () =>
   assert.ok(!before.includes('    2    1'), 'written past the call held');
   run.release();
   assert.equal(await run.status, 0);
-  assert.ok(run.text().endsWith(native('countdown_rows', ['3']).slice(-20).replaceAll('\n', '\r\n')));
+  assert.ok(
+    run.text().endsWith(native('countdown_rows', ['3']).slice(-20).replaceAll('\n', '\r\n')),
+  );
 });

@@ -5,6 +5,8 @@
 //   node tests/web/site_test.mjs SITE_DIR EXPECTED_SCREENS_PROGRAM
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { poll, screenOf, serve, startBrowser } from './browser.mjs';
 
@@ -19,6 +21,7 @@ if (!siteDir || !expectedProgram) {
 // characters is typed), the screen expected then (an argument of
 // expected_screens), and the key that ends the wait, after which the
 // figure stays. `glyphs`: the screen must show codes past 127.
+// prettier-ignore
 const cases = [
   { name: 'mirrored figure', link: '?program=number_rhombus', keys: ['4', 'Enter'], screen: 'number_rhombus:4', end: 'x' },
   { name: 'mirrored rows past column 80', link: '?program=number_pyramid', keys: ['15', 'Enter'], screen: 'number_pyramid:15', end: 'Enter' },
@@ -49,6 +52,9 @@ const screens = new Set([
   'tail_ramp:3',
   'tail_ramp:',
   'digit_ramp:',
+  'number_funnel:7',
+  'number_rhombus:3',
+  'tail_stack:',
 ]);
 const expected = JSON.parse(execFileSync(expectedProgram, [...screens], { encoding: 'utf8' }));
 
@@ -83,10 +89,14 @@ function difference(shown, wanted) {
 async function expectScreen(wanted, seconds = 20) {
   let shown = [];
   try {
-    await poll(async () => {
-      shown = await screenOf(page);
-      return difference(shown, wanted) === '' ? true : undefined;
-    }, 'the screen', seconds);
+    await poll(
+      async () => {
+        shown = await screenOf(page);
+        return difference(shown, wanted) === '' ? true : undefined;
+      },
+      'the screen',
+      seconds,
+    );
   } catch {
     assert.fail(`${difference(shown, wanted)}\n${shown.join('\n')}`);
   }
@@ -111,7 +121,10 @@ async function press(keys) {
 for (const c of cases) {
   test(c.name, async () => {
     const wanted = expected[c.screen];
-    if (c.glyphs) assert.match(wanted.join(''), /[^\x00-\x7f]/, 'the case shows no glyph');
+    if (c.glyphs) {
+      const glyph = [...wanted.join('')].some((c) => c.codePointAt(0) > 0x7f);
+      assert.ok(glyph, 'the case shows no glyph');
+    }
     await open(c.link);
     await poll(async () => ((await inTerminal()) ? true : undefined), 'focus in the terminal');
     if (c.keys.length > 0) {
@@ -125,7 +138,10 @@ for (const c of cases) {
       await press([c.end]);
     }
     if (c.end || c.endsAlone) {
-      await poll(async () => ((await state()) === 'ended' ? true : undefined), 'the program to end');
+      await poll(
+        async () => ((await state()) === 'ended' ? true : undefined),
+        'the program to end',
+      );
       assert.equal(await page.evaluate(() => window.figuresPage.status), 0);
       // The figure stays.
       assert.deepEqual(await screenOf(page), wanted);
@@ -133,11 +149,21 @@ for (const c of cases) {
   });
 }
 
+const ended = () =>
+  poll(async () => ((await state()) === 'ended' ? true : undefined), 'the program to end');
+const runs = () => page.evaluate(() => window.figuresPage.runs);
+const statusText = () => page.$eval('#status', (e) => e.textContent);
+
 test('Enter after the end runs the program again', async () => {
   await open('?program=tail_ramp&rows=3');
   await expectScreen(expected['tail_ramp:3']);
   await press(['x']);
-  await poll(async () => ((await state()) === 'ended' ? true : undefined), 'the program to end');
+  await ended();
+  assert.match(await statusText(), /To run it again, press Enter/);
+  await poll(
+    async () => ((await page.evaluate(() => window.figuresPage.settled)) ? true : undefined),
+    'the end to settle',
+  );
   await press(['Enter']);
   await expectScreen(expected['tail_ramp:']);
   assert.equal(await state(), 'running');
@@ -151,6 +177,8 @@ test('picking a program from the list runs it and links to it', async () => {
   assert.equal(await page.evaluate(() => location.search), '?program=digit_ramp');
   assert.ok(await inTerminal(), 'focus in the terminal');
   assert.match(await page.$eval('#source', (e) => e.textContent), /int main/);
+  const rows = await page.$eval('.xterm-accessibility-tree', (e) => e.getAttribute('aria-label'));
+  assert.equal(rows, 'Terminal screen', "the terminal's rows have no name");
 });
 
 test('an unknown program is named in the page', async () => {
@@ -166,7 +194,9 @@ test('a narrow window shows all 80 columns, scaled', async () => {
     await expectScreen(expected['wrapped_ramp:14']);
     const fits = await page.evaluate(() => {
       const box = document.querySelector('.xterm-screen').getBoundingClientRect();
-      return box.right <= window.innerWidth && document.documentElement.scrollWidth <= window.innerWidth;
+      return (
+        box.right <= window.innerWidth && document.documentElement.scrollWidth <= window.innerWidth
+      );
     });
     assert.ok(fits, 'the terminal is wider than the window');
   } finally {
@@ -176,15 +206,207 @@ test('a narrow window shows all 80 columns, scaled', async () => {
 
 // The runtime ends the program when runProgram's `signal` aborts (status
 // 130, as the interrupt ends it on a terminal).
-test(
-  'Stop at the prompt ends the program, its screen kept',
-  async () => {
-    await open('?program=number_rhombus');
-    await expectScreen(expected['number_rhombus:']);
-    await page.click('#stop');
-    await poll(async () => ((await state()) === 'ended' ? true : undefined), 'the program to end', 5);
-    assert.equal(await page.evaluate(() => window.figuresPage.status), 130);
-    assert.deepEqual(await screenOf(page), expected['number_rhombus:']);
-  },
-);
+test('Stop at the prompt ends the program, its screen kept', async () => {
+  await open('?program=number_rhombus');
+  await expectScreen(expected['number_rhombus:']);
+  await page.click('#stop');
+  await poll(async () => ((await state()) === 'ended' ? true : undefined), 'the program to end', 5);
+  assert.equal(await page.evaluate(() => window.figuresPage.status), 130);
+  assert.deepEqual(await screenOf(page), expected['number_rhombus:']);
+});
 
+// Where the source is: beside the terminal from about 1280 px, below it on
+// a narrower window; the terminal's box as wide as its columns, the file
+// shown whole, and the hint the device's own.
+const layouts = [
+  { width: 1366, height: 768, beside: true, hint: 'keys' },
+  { width: 1920, height: 1080, beside: true, hint: 'keys' },
+  { width: 390, height: 844, beside: false, hint: 'touch' },
+];
+for (const l of layouts) {
+  test(`the source ${l.beside ? 'beside' : 'below'} the terminal at ${l.width}x${l.height}`, async () => {
+    await page.setViewport({ width: l.width, height: l.height });
+    try {
+      await open('?program=number_rhombus&rows=4');
+      await expectScreen(expected['number_rhombus:4']);
+      const lines =
+        readFileSync(join(siteDir, 'figures/number_rhombus.cpp'), 'utf8').split('\n').length - 1;
+      await poll(
+        async () =>
+          (await page.$$eval('#source .line', (e) => e.length)) === lines ? true : undefined,
+        'the source',
+      );
+      const boxes = await page.evaluate(() => {
+        const box = (selector) => document.querySelector(selector).getBoundingClientRect().toJSON();
+        const source = document.querySelector('#source');
+        return {
+          frame: box('#terminal-frame'),
+          screen: box('.xterm-screen'),
+          source: box('#source'),
+          cut:
+            source.scrollHeight > source.clientHeight + 1 ||
+            source.scrollWidth > source.clientWidth + 1,
+          hint: [...document.querySelectorAll('.hint')]
+            .filter((e) => e.offsetHeight > 0)
+            .map((e) => e.classList[1]),
+          pageWidth: document.documentElement.scrollWidth,
+        };
+      });
+      const { frame, screen, source } = boxes;
+      assert.ok(
+        Math.abs(frame.width - screen.width) <= 1,
+        `the terminal's box ${frame.width} px wide, its columns ${screen.width} px`,
+      );
+      assert.ok(frame.right <= l.width && boxes.pageWidth <= l.width, 'wider than the window');
+      if (l.beside) {
+        assert.ok(
+          source.left >= frame.right && source.top < frame.bottom,
+          `the source at ${source.left},${source.top}`,
+        );
+        assert.ok(source.right <= l.width, 'the source past the window');
+      } else {
+        assert.ok(source.top >= frame.bottom, `the source at ${source.left},${source.top}`);
+      }
+      assert.equal(boxes.cut, false, 'the source is cut');
+      assert.deepEqual(boxes.hint, [l.hint]);
+    } finally {
+      await page.setViewport({ width: 1600, height: 1000 });
+    }
+  });
+}
+
+test('the text-size control makes the terminal larger, its 80 columns kept', async () => {
+  await page.setViewport({ width: 1366, height: 768 });
+  try {
+    await open('?program=number_rhombus&rows=4');
+    await expectScreen(expected['number_rhombus:4']);
+    const width = () => page.$eval('#terminal-frame', (e) => e.getBoundingClientRect().width);
+    const normal = await width();
+    await page.select('#text-size', '26');
+    await poll(async () => ((await width()) > normal * 1.2 ? true : undefined), 'larger text');
+    assert.ok(
+      await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+      'wider than the window',
+    );
+    await expectScreen(expected['number_rhombus:4']);
+    assert.equal(await page.evaluate(() => window.figuresTerminal.cols), 80);
+  } finally {
+    await page.setViewport({ width: 1600, height: 1000 });
+  }
+});
+
+// The programs whose loops were once in a shared header: the page shows
+// the one file, so they must be in it.
+const loopPrograms = [
+  'number_rhombus',
+  'number_hourglass',
+  'number_funnel',
+  'number_pyramid',
+  'hollow_rhombus',
+  'star_rhombus',
+  'letter_arch',
+  'letter_arch1',
+];
+test('the shown source holds the loops', async (t) => {
+  await open('');
+  for (const name of loopPrograms) {
+    await t.test(name, async () => {
+      await page.click(`button[data-program="${name}"]`);
+      const text = await poll(async () => {
+        const shown = await page.$eval('#source', (e) => e.textContent);
+        return (await page.$eval('#source-name', (e) => e.textContent)) === `figures/${name}.cpp` &&
+          shown
+          ? shown
+          : undefined;
+      }, 'the source');
+      assert.match(text, /\bfor \(/);
+      assert.equal(
+        await page.$eval('#source [data-line="1"]', (e) => e.textContent),
+        readFileSync(join(siteDir, `figures/${name}.cpp`), 'utf8').split('\n')[0],
+      );
+    });
+  }
+});
+
+test('keys typed on after the end leave the figure on the screen', async () => {
+  await open('?program=number_rhombus');
+  await expectScreen(expected['number_rhombus:']);
+  await press(['4', 'Enter']);
+  await expectScreen(expected['number_rhombus:4']);
+  assert.match(await statusText(), /press a key/);
+  const before = await runs();
+  // The key that ends the wait, then Enter twice, as fast as they come.
+  await press(['x', 'Enter', 'Enter']);
+  await ended();
+  // And Enter once more, at once after the end.
+  await press(['Enter']);
+  assert.equal(await runs(), before);
+  assert.equal(await state(), 'ended');
+  assert.deepEqual(await screenOf(page), expected['number_rhombus:4']);
+});
+
+test('the address bar links to the figure with the row count the program read', async () => {
+  await open('?program=number_funnel');
+  await expectScreen(expected['number_funnel:']);
+  await press(['+07', 'Enter']);
+  const [prompt, ...figure] = expected['number_funnel:7'];
+  await expectScreen([prompt.replace(/7$/, '+07'), ...figure]);
+  assert.equal(await page.evaluate(() => location.search), '?program=number_funnel&rows=7');
+  // The link draws it again.
+  await open('?program=number_funnel&rows=7');
+  await expectScreen(expected['number_funnel:7']);
+});
+
+test('a rejected row count stays explained while the program asks', async () => {
+  await open('?program=number_rhombus&rows=abc');
+  await expectScreen(expected['number_rhombus:']);
+  assert.match(await statusText(), /“abc” is not a row count/);
+  assert.equal(await page.evaluate(() => location.search), '?program=number_rhombus&rows=abc');
+  await press(['3', 'Enter']);
+  await expectScreen(expected['number_rhombus:3']);
+  assert.match(await statusText(), /“abc” is not a row count/);
+  assert.equal(await page.evaluate(() => location.search), '?program=number_rhombus&rows=3');
+});
+
+test('what scrolled off the top can be scrolled back to', async () => {
+  await open('?program=figures');
+  await ended();
+  const shown = await screenOf(page);
+  assert.ok(
+    !shown.some((line) => line.includes('number_rhombus')),
+    'the first line did not scroll off',
+  );
+  const box = await page.$eval('#terminal-frame', (e) => e.getBoundingClientRect().toJSON());
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await poll(async () => {
+    await page.mouse.wheel({ deltaY: -100 });
+    return (await screenOf(page)).some((line) => line.startsWith('number_rhombus'))
+      ? true
+      : undefined;
+  }, 'number_rhombus scrolled back');
+});
+
+test('a module that failed to load is fetched again at the next run', async () => {
+  await page.setRequestInterception(true);
+  let failed = 0;
+  const once = (request) => {
+    if (request.isInterceptResolutionHandled()) return;
+    if (request.url().endsWith('/bin/tail_stack.wasm') && failed++ === 0) request.abort('failed');
+    else request.continue();
+  };
+  page.on('request', once);
+  try {
+    await open('?program=tail_stack');
+    await poll(async () => ((await state()) === 'failed' ? true : undefined), 'the fetch to fail');
+    assert.match(
+      await statusText(),
+      /tail_stack could not run: bin\/tail_stack\.wasm could not be fetched/,
+    );
+    await page.click('#again');
+    await expectScreen(expected['tail_stack:']);
+    assert.equal(failed, 2);
+  } finally {
+    page.off('request', once);
+    await page.setRequestInterception(false);
+  }
+});

@@ -134,7 +134,11 @@ after(async () => {
 async function open(link, step) {
   await page.goto(`${site.url}${link}`);
   await poll(
-    () => page.evaluate((k) => (window.figuresPage?.steps?.stepper?.shown === k ? true : undefined), step),
+    () =>
+      page.evaluate(
+        (k) => (window.figuresPage?.steps?.stepper?.shown === k ? true : undefined),
+        step,
+      ),
     `call ${step} shown for ${link}`,
   );
 }
@@ -190,11 +194,19 @@ for (const figure of families) {
     let at = 0;
     for (const text of wrote) cuts.push((at += text.length));
     const expected = JSON.parse(
-      execFileSync(expectedProgram, cuts.map((cut) => screenKey(figure, cut)), { encoding: 'utf8' }),
+      execFileSync(
+        expectedProgram,
+        cuts.map((cut) => screenKey(figure, cut)),
+        { encoding: 'utf8' },
+      ),
     );
     for (let k = calls.length; k >= 1; k--) {
       assert.equal(await showCall(k), k);
-      assert.deepEqual(await screenOf(page), expected[screenKey(figure, cuts[k - 1])], `after call ${k}`);
+      assert.deepEqual(
+        await screenOf(page),
+        expected[screenKey(figure, cuts[k - 1])],
+        `after call ${k}`,
+      );
     }
     // Back, then Step: the same screen again.
     let middle = Math.ceil(calls.length / 2);
@@ -218,7 +230,8 @@ test('a run in step mode writes the bytes of a plain run', async () => {
       document.getElementById('step-mode').checked = stepMode;
       const ended = window.figuresPage.run('number_pyramid', '14\rx');
       if (stepMode) {
-        while (!window.figuresPage.steps.stepper?.shown) await new Promise((r) => setTimeout(r, 20));
+        while (!window.figuresPage.steps.stepper?.shown)
+          await new Promise((r) => setTimeout(r, 20));
         await window.figuresPage.steps.stepper.toEnd();
       }
       await ended;
@@ -232,10 +245,16 @@ test('a run in step mode writes the bytes of a plain run', async () => {
 
 test('the position, the highlighted line, what was written, the counters, the announcement', async () => {
   await open('?program=number_rhombus&rows=3&step=7', 7);
-  assert.match(page.url(), /[?&]step=7\b/);
+  // The address names the row count read, then the call shown once the steps pause.
+  await poll(
+    () => (/[?&]rows=3&step=7$/.test(page.url()) ? true : undefined),
+    'the link to call 7',
+  );
   const view = await page.evaluate(() => ({
     position: document.getElementById('step-position').textContent,
-    current: [...document.querySelectorAll('#source .line[aria-current]')].map((n) => n.dataset.line),
+    current: [...document.querySelectorAll('#source .line[aria-current]')].map(
+      (n) => n.dataset.line,
+    ),
     wrote: document.getElementById('step-wrote').textContent,
     region: document.querySelector('[role="region"][aria-label="Counters"]')?.innerText,
     said: document.getElementById('step-announce').textContent,
@@ -267,10 +286,16 @@ test('from a cell to its call and line, and from a line to its cells', async () 
     await page.$eval('#step-pointed', (n) => n.textContent),
     'Row 2, column 40: call 2, line 15; n = 3, i = 1, m = 1, j = 1, k = 1.',
   );
-  assert.deepEqual(await page.$$eval('#source .line.pointed', (n) => n.map((l) => l.dataset.line)), ['15']);
+  assert.deepEqual(
+    await page.$$eval('#source .line.pointed', (n) => n.map((l) => l.dataset.line)),
+    ['15'],
+  );
   // The same row's indent: the call on line 11.
   await page.mouse.move(box.x + 3.5 * box.w, box.y + 1.5 * box.h);
-  assert.match(await page.$eval('#step-pointed', (n) => n.textContent), /^Row 2, column 4: call 1, line 11;/);
+  assert.match(
+    await page.$eval('#step-pointed', (n) => n.textContent),
+    /^Row 2, column 4: call 1, line 11;/,
+  );
   // Line 15 wrote the 2m - 1 three-column cells of each row: 3 * 9 cells.
   await page.hover('#source .line[data-line="15"]');
   const marked = await page.$$eval('.step-mark.step-line', (marks) =>
@@ -285,7 +310,10 @@ test('from a cell to its call and line, and from a line to its cells', async () 
 
 test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing at cells', async () => {
   await page.goto(`${site.url}?program=growing_stack&rows=3`);
-  await poll(() => page.evaluate(() => (window.figuresPage?.state === 'running' ? true : undefined)), 'the run');
+  await poll(
+    () => page.evaluate(() => (window.figuresPage?.state === 'running' ? true : undefined)),
+    'the run',
+  );
   await page.focus('#step-mode');
   await page.keyboard.press('Space');
   await poll(
@@ -309,15 +337,20 @@ test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing
   // One step, said once.
   await page.evaluate(() => {
     window.said = [];
-    new MutationObserver(() => window.said.push(document.getElementById('step-announce').textContent)).observe(
-      document.getElementById('step-announce'),
-      { childList: true, characterData: true, subtree: true },
-    );
+    new MutationObserver(() =>
+      window.said.push(document.getElementById('step-announce').textContent),
+    ).observe(document.getElementById('step-announce'), {
+      childList: true,
+      characterData: true,
+      subtree: true,
+    });
   });
   await page.keyboard.press('Enter');
   await poll(async () => ((await shown()) === 4 ? true : undefined), 'a third step');
   await page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
-  assert.deepEqual(await page.evaluate(() => window.said), ['line 9: wrote "  2"; n = 3, i = 2, j = 2']);
+  assert.deepEqual(await page.evaluate(() => window.said), [
+    'line 9: wrote "  2"; n = 3, i = 2, j = 2',
+  ]);
   await page.keyboard.down('Shift');
   await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');
@@ -352,5 +385,8 @@ test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing
   // At the end the key wait is due: a key ends the program, the figure stays.
   await page.focus('.xterm-helper-textarea');
   await page.keyboard.press('x');
-  await poll(() => page.evaluate(() => (window.figuresPage.state === 'ended' ? true : undefined)), 'the end');
+  await poll(
+    () => page.evaluate(() => (window.figuresPage.state === 'ended' ? true : undefined)),
+    'the end',
+  );
 });

@@ -52,7 +52,16 @@ const calls = [
 
 test('each call its line, counters and bytes; Back writes the bytes again up to the call before', async () => {
   const screen = terminal();
-  const stepper = new Stepper({ terminal: screen, names: { 11: [['n', 'int'], ['i', 'int']] }, settled: async () => {} });
+  const stepper = new Stepper({
+    terminal: screen,
+    names: {
+      11: [
+        ['n', 'int'],
+        ['i', 'int'],
+      ],
+    },
+    settled: async () => {},
+  });
   const run = program(stepper, calls);
   await stepper.show(2);
   assert.equal(screen.text, `${' '.repeat(37)}  1`);

@@ -1,0 +1,17 @@
+// The JavaScript's lint (tools/check-format.sh): ESLint's recommended rules,
+// the page's scripts in a browser, the tests and the benchmark in node with
+// the functions they hand to the page.
+import js from '@eslint/js';
+import globals from 'globals';
+
+export default [
+  js.configs.recommended,
+  {
+    files: ['web/**/*.js'],
+    languageOptions: { globals: globals.browser },
+  },
+  {
+    files: ['tests/web/**/*.mjs', 'bench/web/**/*.mjs'],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
+  },
+];
