@@ -390,3 +390,38 @@ test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing
     'the end',
   );
 });
+
+test('a stepped run held at a call ends when another takes its place; the status says each stage', async () => {
+  await open('?program=number_rhombus&rows=3&step=2', 2);
+  const status = () => page.evaluate(() => document.getElementById('status').textContent);
+  assert.match(await status(), /^Running number_rhombus one call at a time: → and ← /);
+  const outcome = await page.evaluate(async () => {
+    const first = window.figuresPage.run('number_rhombus', '3\r');
+    while (!window.figuresPage.steps.stepper?.shown) await new Promise((r) => setTimeout(r, 20));
+    const held = window.figuresPage.steps.stepper;
+    window.figuresPage.run('number_rhombus', '2\r');
+    const late = new Promise((done) => setTimeout(() => done('still held'), 5000));
+    return { first: await Promise.race([first, late]), ended: held.ended };
+  });
+  assert.deepEqual(outcome, { first: null, ended: true });
+  await poll(
+    () => page.evaluate(() => (window.figuresPage.steps.stepper?.shown === 1 ? true : undefined)),
+    'the next stepped run',
+  );
+  await page.evaluate(() => window.figuresPage.steps.stepper.toEnd());
+  await poll(async () => (/waits for a key/.test(await status()) ? true : undefined), 'key wait');
+  // Only the new run's figure is on the screen: its first row, then its cells.
+  const screen = await page.evaluate(() => {
+    const buffer = window.figuresTerminal.buffer.active;
+    const rows = [];
+    for (let y = 0; y < buffer.length; y++) rows.push(buffer.getLine(y).translateToString(true));
+    return rows.join('\n');
+  });
+  assert.doesNotMatch(screen, / 3 /);
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.press('x');
+  await poll(
+    async () => (/has ended\. To run it again/.test(await status()) ? true : undefined),
+    'the end',
+  );
+});
