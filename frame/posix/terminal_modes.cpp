@@ -144,6 +144,12 @@ line_keys typed_line_keys()
 
 // The read is interrupted by the stop and the continue (their handlers do
 // not restart it: signals.cpp) and returns then; the flag says which.
+//
+// The quiet mode keeps the user's input settings, so a CR typed now has
+// been through them already. One that still comes as CR was typed ahead,
+// while another program had the terminal without CR to NL (a shell's line
+// editor turns ICRNL off while it reads): it is Enter as the user's own
+// settings take it.
 int read_typed_byte(int fd)
 {
     for (;;) {
@@ -153,6 +159,13 @@ int read_typed_byte(int fd)
         }
         unsigned char byte = 0;
         ssize_t const got = ::read(fd, &byte, 1);
+        if (got == 1 && byte == '\r') {
+            tcflag_t const input = keyboard_terminal.saved.c_iflag;
+            if ((input & IGNCR) != 0) {
+                continue;
+            }
+            return (input & ICRNL) != 0 ? '\n' : byte;
+        }
         if (got == 1) {
             return byte;
         }

@@ -64,16 +64,19 @@ int queued_input(std::string const& tty)
 
 // The screen once the program has drawn for the keys and waits for its
 // key. `ahead`: the keys are typed before the program starts, while the
-// terminal neither echoes nor edits them (as while a shell's line editor
-// reads the command before them), and wait in the terminal's queue; else
-// they are typed once the prompt shows.
-lines screen_for(std::vector<key> const& keys, std::size_t queued_bytes, bool ahead)
+// terminal has the settings `ahead_settings` (a shell's line editor reading
+// the command before them: no echo, no line editing, and perhaps no CR to
+// NL either), and wait in the terminal's queue; else they are typed once
+// the prompt shows.
+lines screen_for(std::vector<key> const& keys, std::size_t queued_bytes, bool ahead,
+                 std::string const& ahead_settings)
 {
     terminal term(testing_support::launch{
         .program = program,
         .environment = environment,
-        .first = "stty -echo -icanon; echo > {dir}/ready; "
-                 "until [ -e {dir}/go ]; do sleep 0.05; done; stty echo icanon"});
+        .first = "stty " + ahead_settings +
+                 "; echo > {dir}/ready; "
+                 "until [ -e {dir}/go ]; do sleep 0.05; done; stty echo icanon icrnl"});
     term.wait_for_file("ready");
     if (ahead) {
         press_all(term, keys);
@@ -110,6 +113,7 @@ TEST(TypedAnswer, TypedAheadOrAtThePromptTheScreenIsTheSame)
         char const* name;
         std::vector<key> keys;
         std::size_t bytes;  // what the keys put in the terminal's queue
+        std::string ahead_settings = "-echo -icanon";
     };
     std::vector<typing_case> const cases = {
         {"plain", {{"4"}, {"Enter", true}}, 2},
@@ -119,10 +123,17 @@ TEST(TypedAnswer, TypedAheadOrAtThePromptTheScreenIsTheSame)
         {"Backspace over a character of two bytes",
          {{"\u00e97"}, {"BSpace", true}, {"BSpace", true}, {"4"}, {"Enter", true}},
          7},
+        // Readline turns CR to NL off while it reads: Enter typed ahead
+        // waits in the queue as CR, and still ends the answer.
+        {"Enter as CR, icrnl off", {{"4"}, {"Enter", true}}, 2, "-echo -icanon -icrnl"},
+        {"Backspace, then Enter as CR",
+         {{"5"}, {"BSpace", true}, {"4"}, {"Enter", true}},
+         4,
+         "-echo -icanon -icrnl"},
     };
     for (auto const& c : cases) {
         for (bool const ahead : {true, false}) {
-            EXPECT_EQ(screen_for(c.keys, c.bytes, ahead), model)
+            EXPECT_EQ(screen_for(c.keys, c.bytes, ahead, c.ahead_settings), model)
                 << c.name << (ahead ? ", typed ahead" : ", typed at the prompt");
         }
     }
