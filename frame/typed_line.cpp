@@ -152,6 +152,7 @@ bool typed_line::last_is_blank() const
 
 void typed_line::show_again()
 {
+    keys_ = platform::typed_line_keys();  // the user may have set others meanwhile
     screen_.restart_line();
     screen_.printf(prompt_);
     for (std::size_t i = 0; i < shown_; ++i) {

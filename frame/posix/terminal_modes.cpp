@@ -14,15 +14,56 @@ terminal_state keyboard_terminal;
 
 namespace {
 
-// The program is in the terminal's foreground process group, or the terminal
-// is not its controlling terminal, where no job control applies.
+// Quiet: no echo and no line editing, so keys typed while the figure is drawn
+// are neither shown in it nor held back as an unfinished line; signals work.
+termios quiet_mode(termios mode)
+{
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    return mode;
+}
+
+// Raw, for the key wait, is quiet mode and more; in all:
+//  ECHO    off: the key is not shown;
+//  ICANON  off: a key is delivered at once, not after Enter;
+//  ISIG    off: Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals;
+//  IEXTEN  off: Ctrl-V and Ctrl-O are keys too;
+//  IXON    off: Ctrl-S and Ctrl-Q are keys, not flow control;
+//  ICRNL   off: Enter is 13, as the PC keyboard gives it;
+//  BRKINT, INPCK, ISTRIP off: a break is no signal, bytes keep all 8 bits;
+//  VMIN 1, VTIME 0: read waits for one byte, however long it takes.
+// Output processing is left as it is: nothing is written during the wait.
+termios raw_mode(termios mode)
+{
+    mode = quiet_mode(mode);
+    mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+    mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ISIG);
+    return mode;
+}
+
+// The mode the program wants, from the user's settings.
+termios mode_from(termios const& settings)
+{
+    return keyboard_terminal.raw != 0 ? raw_mode(settings) : quiet_mode(settings);
+}
+
+}  // namespace
+
 bool in_foreground()
 {
     pid_t const group = ::tcgetpgrp(keyboard_terminal.fd);
     return group < 0 || group == ::getpgrp();
 }
 
-}  // namespace
+void take_settings_as_found()
+{
+    termios found{};
+    if (keyboard_terminal.fd >= 0 && ::tcgetattr(keyboard_terminal.fd, &found) == 0) {
+        keyboard_terminal.saved = found;
+        keyboard_terminal.mode = mode_from(found);
+    }
+}
 
 void put_back_settings()
 {
@@ -65,41 +106,11 @@ private:
     sigset_t before_{};
 };
 
-void set_mode(termios const& mode)
+// The user's input settings, which a continue may take anew.
+tcflag_t typed_input_flags()
 {
-    guard_ways_out();
     mode_change const holding;
-    keyboard_terminal.mode = mode;
-    keyboard_terminal.has_mode = 1;
-    take_up_mode();
-}
-
-// Quiet: no echo and no line editing, so keys typed while the figure is drawn
-// are neither shown in it nor held back as an unfinished line; signals work.
-termios quiet_mode(termios mode)
-{
-    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    return mode;
-}
-
-// Raw, for the key wait, is quiet mode and more; in all:
-//  ECHO    off: the key is not shown;
-//  ICANON  off: a key is delivered at once, not after Enter;
-//  ISIG    off: Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals;
-//  IEXTEN  off: Ctrl-V and Ctrl-O are keys too;
-//  IXON    off: Ctrl-S and Ctrl-Q are keys, not flow control;
-//  ICRNL   off: Enter is 13, as the PC keyboard gives it;
-//  BRKINT, INPCK, ISTRIP off: a break is no signal, bytes keep all 8 bits;
-//  VMIN 1, VTIME 0: read waits for one byte, however long it takes.
-// Output processing is left as it is: nothing is written during the wait.
-termios raw_mode(termios mode)
-{
-    mode = quiet_mode(mode);
-    mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-    mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ISIG);
-    return mode;
+    return keyboard_terminal.saved.c_iflag;
 }
 
 }  // namespace
@@ -115,8 +126,12 @@ bool save_terminal(int fd)
 
 void set_key_mode(key_mode mode)
 {
-    set_mode(mode == key_mode::raw ? raw_mode(keyboard_terminal.saved)
-                                   : quiet_mode(keyboard_terminal.saved));
+    guard_ways_out();
+    mode_change const holding;
+    keyboard_terminal.raw = mode == key_mode::raw ? 1 : 0;
+    keyboard_terminal.mode = posix::mode_from(keyboard_terminal.saved);
+    keyboard_terminal.has_mode = 1;
+    take_up_mode();
 }
 
 void restore_terminal()
@@ -134,6 +149,7 @@ bool frame_edits_typed_line() { return true; }
 
 line_keys typed_line_keys()
 {
+    mode_change const holding;  // a continue may take new settings
     auto const key = [](int index) {
         cc_t const value = keyboard_terminal.saved.c_cc[index];
         return value == _POSIX_VDISABLE ? static_cast<unsigned char>(0)
@@ -160,7 +176,7 @@ int read_typed_byte(int fd)
         unsigned char byte = 0;
         ssize_t const got = ::read(fd, &byte, 1);
         if (got == 1 && byte == '\r') {
-            tcflag_t const input = keyboard_terminal.saved.c_iflag;
+            tcflag_t const input = typed_input_flags();
             if ((input & IGNCR) != 0) {
                 continue;
             }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -185,6 +186,117 @@ TEST(TypedAnswer, AfterAStopAtThePromptAndFgThePromptShowsAgainWithTheAnswerSoFa
         char const state = testing_support::process_state(pid);
         return state == '\0' || state == 'Z';
     }));
+}
+
+TEST(TypedAnswer, AContinueWithoutAStopLeavesThePromptAsItIs)
+{
+    // Three SIGCONT at countdown_rows' prompt, which starts and ends with
+    // a line break: nothing was stopped and nobody wrote on the screen, so
+    // the screen stays the prompt's, and the answer typed after them goes
+    // on it.
+    std::string const countdown = "countdown_rows";
+    terminal term(testing_support::framed(countdown, {.environment = environment}));
+    int const pid = term.program_pid(program_path(countdown));
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(wait_until([&] { return testing_support::in_read(pid, 0); }));
+    lines const at_prompt = term.screen();
+    ASSERT_EQ(at_prompt[1], "enter any no...") << term.screen_text();
+    for (int i = 0; i < 3; ++i) {
+        ::kill(pid, SIGCONT);
+    }
+    term.type("3");
+    ASSERT_TRUE(term.wait_for([](lines const& s) {
+        return std::find(s.begin(), s.end(), "3") != s.end();
+    })) << term.screen_text();
+    lines expected = at_prompt;
+    expected[2] = "3";
+    EXPECT_EQ(term.screen(), expected);
+    term.press("Enter");
+    ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << term.screen_text();
+    term.press("x");
+    EXPECT_EQ(testing_support::trimmed(term.wait_for_file("status")), "0");
+}
+
+// In the job control shell: the program started, its prompt on the screen
+// and "3" typed after it; then Ctrl-Z, and the shell's prompt below.
+int stopped_at_the_prompt(terminal& term)
+{
+    EXPECT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "$"; }));
+    term.type(program_path(program));
+    term.press("Enter");
+    std::string const prompt = prompt_of(program);
+    EXPECT_TRUE(term.wait_for(
+        [&](lines const& s) { return !s.empty() && s[0] == prompt_on_screen(program); }));
+    int const pid = term.program_pid(program_path(program));
+    EXPECT_NE(pid, 0);
+    term.type("3");
+    EXPECT_TRUE(term.wait_for([&](lines const& s) { return s[0] == prompt + "3"; }));
+    term.press("C-z");
+    EXPECT_TRUE(wait_until([&] { return testing_support::process_state(pid) == 'T'; }));
+    EXPECT_TRUE(term.wait_for([](lines const& s) { return last_line(s) == "$"; }))
+        << term.screen_text();
+    return pid;
+}
+
+// After `fg`: the prompt again with the 3, which becomes a 4; the program
+// draws and waits for its key, which ends it.
+void brought_back_and_answered(terminal& term, int pid)
+{
+    term.type("fg");
+    term.press("Enter");
+    std::string const prompt = prompt_of(program);
+    EXPECT_TRUE(term.wait_for([&](lines const& s) { return last_line(s) == prompt + "3"; }))
+        << term.screen_text();
+    term.press("BSpace");
+    term.type("4");
+    term.press("Enter");
+    EXPECT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << term.screen_text();
+    lines const screen = term.screen();
+    EXPECT_NE(std::find(screen.begin(), screen.end(), prompt + "4"), screen.end())
+        << term.screen_text();
+    term.press("x");
+    EXPECT_TRUE(wait_until([&] {
+        char const state = testing_support::process_state(pid);
+        return state == '\0' || state == 'Z';
+    }));
+}
+
+TEST(TypedAnswer, ContinuedInTheBackgroundAtThePromptItLeavesTheShellsLineAlone)
+{
+    // `bg`: the job reads, so the terminal stops it (SIGTTIN) without a
+    // word on the screen, which is the shell's; `fg` then shows the prompt
+    // again with the answer so far.
+    terminal term(testing_support::job_control_shell(environment));
+    int const pid = stopped_at_the_prompt(term);
+    term.type("bg");
+    term.press("Enter");
+    ASSERT_TRUE(term.wait_for([](lines const& s) { return last_line(s) == "$"; }))
+        << term.screen_text();
+    ASSERT_TRUE(wait_until([&] { return testing_support::process_state(pid) == 'T'; }))
+        << "the job never stopped for its read in the background";
+    lines const screen = term.screen();
+    auto const bg = std::find(screen.begin(), screen.end(), "$ bg");
+    ASSERT_NE(bg, screen.end()) << term.screen_text();
+    EXPECT_TRUE(std::none_of(bg, screen.end(), [](std::string const& line) {
+        return line.find(prompt_on_screen(program)) != std::string::npos;
+    })) << term.screen_text();
+    brought_back_and_answered(term, pid);
+}
+
+TEST(TypedAnswer, SettingsChangedDuringAStopAtThePromptAreTheOnesGivenBack)
+{
+    // Ctrl-Z, `stty -echo` at the shell, `fg`: the settings the terminal
+    // has after the continue are the user's now; the program takes its mode
+    // from them and gives them back at the end.
+    terminal term(testing_support::job_control_shell(environment));
+    int const pid = stopped_at_the_prompt(term);
+    term.type("stty -echo");
+    term.press("Enter");
+    ASSERT_TRUE(wait_until([&] { return term.settings().find("-echo ") != std::string::npos; }));
+    brought_back_and_answered(term, pid);
+    std::string const after = term.settings();
+    EXPECT_NE(after.find("-echo "), std::string::npos) << after;
+    EXPECT_NE(after.find(" icanon"), std::string::npos) << after;
 }
 
 }  // namespace
