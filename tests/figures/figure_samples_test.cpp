@@ -225,6 +225,43 @@ TEST(FiguresDraw, MessagesFollowTheFiguresBeforeThemOnOneFile)
     EXPECT_FALSE(asked.out.starts_with("number_rhombus:")) << asked.out;
 }
 
+TEST(FiguresDraw, AProgramsOwnMessageFollowsTheFiguresBeforeIt)
+{
+    if (testing_support::programs_emulated()) {
+        GTEST_SKIP() << "shell scripts stand in for the programs beside figures, and the shell "
+                        "starts figures itself: neither works with another system's programs";
+    }
+    // Standard output and standard error on one pipe (2>&1), and a program
+    // that says something on standard error before it draws: what figures
+    // holds of the figures before it, and the program's name, is out first.
+    scratch_dir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::filesystem::copy_file(program_path("figures"), dir.path() + "/figures");
+    dir.script("number_rhombus", R"(printf 'drawn for %s\n' "$1")");
+    dir.script("number_hourglass", "echo 'number_hourglass: a word first' >&2; echo half");
+    auto const result =
+        run_with("/bin/sh", {"-c", R"(exec "$0" --draw=7 2>&1)", dir.path() + "/figures"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(result.out.starts_with("number_rhombus\ndrawn for 7\n\nnumber_hourglass\n"
+                                       "number_hourglass: a word first\nhalf\n\nnumber_funnel\n"))
+        << result.out;
+}
+
+TEST(FiguresDraw, DrawsEveryFigureWhenStartedWithSigchldIgnored)
+{
+    if (testing_support::programs_emulated()) {
+        GTEST_SKIP() << "the shell starts figures itself, which does not work with another "
+                        "system's programs";
+    }
+    // An ignored SIGCHLD is inherited, and with it the system reaps the
+    // programs figures runs before it can wait for them.
+    auto const result = run_with(
+        "/bin/bash", {"-c", R"(trap '' CHLD; exec "$0" --draw=2)", program_path("figures")});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, every_figure(2));
+}
+
 TEST(FiguresDraw, StopsAProgramThatOutlivesItsOutput)
 {
     if (testing_support::programs_emulated()) {
