@@ -1,4 +1,5 @@
 // The keyboard's terminal modes, through termios.
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
@@ -106,6 +107,18 @@ private:
     sigset_t before_{};
 };
 
+// Waits for input on the keyboard's terminal left non-blocking by whoever
+// opened it, and returns when a signal interrupts the wait, as the read
+// would: a stop and continue show the prompt again at once, not at the next
+// key. Standard input is within select's set.
+void wait_for_typing(int fd)
+{
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    ::select(fd + 1, &set, nullptr, nullptr, nullptr);
+}
+
 // The user's input settings, which a continue may take anew.
 tcflag_t typed_input_flags()
 {
@@ -186,7 +199,7 @@ int read_typed_byte(int fd)
             return byte;
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            wait_readable(fd, -1);  // left non-blocking by whoever opened it
+            wait_for_typing(fd);  // left non-blocking by whoever opened it
         } else if (got == 0 || errno != EINTR) {
             return -1;
         }

@@ -1,8 +1,11 @@
 // The answer on a real terminal (an 80x25 tmux pane), which the frame reads
 // with the terminal's echo off and echoes and edits itself: an answer typed
-// ahead shows after the prompt as one typed at the prompt does, the editing
-// keys work on both, and after a stop at the prompt and `fg` the prompt is
-// shown again with what was typed.
+// ahead shows after the prompt as one typed at the prompt does (its Enter
+// too, when it waits in the queue as CR), the editing keys work on both,
+// and after a stop at the prompt and `fg` the prompt is shown again with
+// what was typed, also when standard input was left non-blocking. A
+// continue with no stop before it, or in the background, leaves the screen
+// alone; settings changed during the stop are the ones given back.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -297,6 +300,41 @@ TEST(TypedAnswer, SettingsChangedDuringAStopAtThePromptAreTheOnesGivenBack)
     std::string const after = term.settings();
     EXPECT_NE(after.find("-echo "), std::string::npos) << after;
     EXPECT_NE(after.find(" icanon"), std::string::npos) << after;
+}
+
+TEST(TypedAnswer, WithStandardInputLeftNonBlockingThePromptComesBackAtTheContinue)
+{
+    // Standard input non-blocking (its own open file of the terminal): the
+    // read waits for input itself, and a stop and continue must end that
+    // wait as they end a read. Something else writes on the screen while
+    // the program is stopped; the continue alone brings the prompt back.
+    terminal term(testing_support::framed(
+        program, {.environment = environment, .foreground = true, .nonblocking_input = true}));
+    std::string const prompt = prompt_of(program);
+    ASSERT_TRUE(term.wait_for(
+        [&](lines const& s) { return !s.empty() && s[0] == prompt_on_screen(program); }))
+        << term.screen_text();
+    int const pid = term.program_pid(program_path(program));
+    ASSERT_NE(pid, 0);
+    term.type("3");
+    ASSERT_TRUE(term.wait_for([&](lines const& s) { return s[0] == prompt + "3"; }));
+    ::kill(pid, SIGTSTP);
+    ASSERT_TRUE(wait_until([&] { return testing_support::process_state(pid) == 'T'; }));
+    {
+        std::ofstream(term.pane_tty()) << "\r\n[stopped]\r\n";
+    }
+    ASSERT_TRUE(term.wait_for([](lines const& s) { return last_line(s) == "[stopped]"; }))
+        << term.screen_text();
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(term.wait_for([&](lines const& s) { return last_line(s) == prompt + "3"; }))
+        << term.screen_text();
+    // The figure, and the key wait (in a wait for input, not in a read).
+    term.press("Enter");
+    EXPECT_TRUE(term.wait_for([](lines const& s) { return last_line(s) == mirrored_row(1); }))
+        << term.screen_text();
+    ASSERT_TRUE(wait_until([&] { return term.raw(); })) << term.settings();
+    term.press("x");
+    EXPECT_EQ(testing_support::trimmed(term.wait_for_file("status")), "0");
 }
 
 }  // namespace
