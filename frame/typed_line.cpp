@@ -12,6 +12,22 @@ constexpr int tab_stop = 8;
 
 bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
+// The letter of a C1 control's 7-bit form (Esc and a letter from @ to _):
+// U+0080 to U+009F in UTF-8, or one byte from 0x80 to 0x9F, which is a C1
+// control in the other character sets and no character in UTF-8; 0 for any
+// other character.
+char c1_letter(std::string_view character)
+{
+    auto const byte = [character](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+    unsigned code = 0;
+    if (character.size() == 1 && byte(0) >= 0x80 && byte(0) <= 0x9F) {
+        code = byte(0);
+    } else if (character.size() == 2 && byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) {
+        code = byte(1);
+    }
+    return code != 0 ? static_cast<char>(code - 0x40) : '\0';
+}
+
 // How many continuation bytes follow a UTF-8 lead byte (0 for any other).
 int continuation_bytes(unsigned char byte)
 {
@@ -124,6 +140,11 @@ void typed_line::show(std::size_t i)
         screen_.echo_typed("^", 1);
         screen_.echo_typed(std::string_view(&letter, 1), 1);
         columns_[i] = 2;
+    } else if (char const letter = c1_letter(character); letter != '\0') {
+        screen_.echo_typed("^", 1);
+        screen_.echo_typed("[", 1);
+        screen_.echo_typed(std::string_view(&letter, 1), 1);
+        columns_[i] = 3;
     } else {
         screen_.echo_typed(character, 1);
         columns_[i] = 1;
