@@ -12,20 +12,15 @@ constexpr int tab_stop = 8;
 
 bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
-// The letter of a C1 control's 7-bit form (Esc and a letter from @ to _):
-// U+0080 to U+009F in UTF-8, or one byte from 0x80 to 0x9F, which is a C1
-// control in the other character sets and no character in UTF-8; 0 for any
-// other character.
-char c1_letter(std::string_view character)
+// The C1 control (0x80 to 0x9F) a character is: U+0080 to U+009F in UTF-8,
+// or one byte from 0x80 to 0x9F, a C1 control in the other character sets
+// and no character in UTF-8; 0 for any other character.
+unsigned c1_control(std::string_view character)
 {
-    auto const byte = [character](std::size_t i) { return static_cast<unsigned char>(character[i]); };
-    unsigned code = 0;
-    if (character.size() == 1 && byte(0) >= 0x80 && byte(0) <= 0x9F) {
-        code = byte(0);
-    } else if (character.size() == 2 && byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) {
-        code = byte(1);
-    }
-    return code != 0 ? static_cast<char>(code - 0x40) : '\0';
+    auto const last = static_cast<unsigned char>(character.back());
+    bool const one_byte = character.size() == 1;
+    bool const two_bytes = character.size() == 2 && character.front() == '\xC2';
+    return (one_byte || two_bytes) && last >= 0x80 && last <= 0x9F ? last : 0;
 }
 
 // How many continuation bytes follow a UTF-8 lead byte (0 for any other).
@@ -135,16 +130,15 @@ void typed_line::show(std::size_t i)
             screen_.echo_typed(" ", 1);
         }
         columns_[i] = static_cast<std::uint8_t>(columns);
-    } else if (is_control(first)) {
-        char const letter = static_cast<char>(first ^ 0x40U);
+    } else if (unsigned const c1 = c1_control(character); is_control(first) || c1 != 0) {
+        // A C1 control shows as its 7-bit form, Esc and a letter.
+        char const letter = static_cast<char>(c1 != 0 ? c1 - 0x40 : first ^ 0x40U);
         screen_.echo_typed("^", 1);
+        if (c1 != 0) {
+            screen_.echo_typed("[", 1);
+        }
         screen_.echo_typed(std::string_view(&letter, 1), 1);
-        columns_[i] = 2;
-    } else if (char const letter = c1_letter(character); letter != '\0') {
-        screen_.echo_typed("^", 1);
-        screen_.echo_typed("[", 1);
-        screen_.echo_typed(std::string_view(&letter, 1), 1);
-        columns_[i] = 3;
+        columns_[i] = c1 != 0 ? 3 : 2;
     } else {
         screen_.echo_typed(character, 1);
         columns_[i] = 1;

@@ -99,22 +99,22 @@ int write_all(int fd, char const* data, std::size_t size, std::sig_atomic_t cons
 // waits until all of it fits, for ever on a terminal that has stopped
 // reading. The flag belongs to the open file, which the shell may share:
 // it is put back before the return.
-std::size_t write_patiently(int fd, char const* data, std::size_t size, int patience_ms) noexcept
+// Cold, as all of the way out: compiled for size.
+[[gnu::cold]] std::size_t write_patiently(int fd, char const* data, std::size_t size,
+                                          int patience_ms) noexcept
 {
     int const before = stop_blocking(fd);
-    long long const started = milliseconds_now();
-    long long progress = started;  // when the descriptor last took something
+    long long const deadline = milliseconds_now() + way_out_limit_ms;
     std::size_t from = 0;
-    while (from < size) {
-        long long const left =
-            std::min(progress + patience_ms, started + way_out_limit_ms) - milliseconds_now();
-        if (left <= 0 || !wait_until_ready(fd, ready_for::writing, static_cast<int>(left))) {
+    for (long long left = way_out_limit_ms; from < size && left > 0;
+         left = deadline - milliseconds_now()) {
+        if (!wait_until_ready(fd, ready_for::writing,
+                              static_cast<int>(std::min<long long>(left, patience_ms)))) {
             break;
         }
         ssize_t const written = ::write(fd, data + from, size - from);
         if (written > 0) {
             from += static_cast<std::size_t>(written);
-            progress = milliseconds_now();
         } else if (written == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
             break;
         }
@@ -123,7 +123,7 @@ std::size_t write_patiently(int fd, char const* data, std::size_t size, int pati
     return from;
 }
 
-int stop_blocking(int fd) noexcept
+[[gnu::cold]] int stop_blocking(int fd) noexcept
 {
     int const flags = ::fcntl(fd, F_GETFL);
     return flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0
@@ -131,7 +131,7 @@ int stop_blocking(int fd) noexcept
                : -1;
 }
 
-void put_back_blocking(int fd, int before) noexcept
+[[gnu::cold]] void put_back_blocking(int fd, int before) noexcept
 {
     if (before >= 0) {
         ::fcntl(fd, F_SETFL, before);

@@ -1,5 +1,4 @@
 // The keyboard's terminal modes, through termios.
-#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
@@ -15,17 +14,10 @@ terminal_state keyboard_terminal;
 
 namespace {
 
-// Quiet: no echo and no line editing, so keys typed while the figure is drawn
-// are neither shown in it nor held back as an unfinished line; signals work.
-termios quiet_mode(termios mode)
-{
-    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    return mode;
-}
-
-// Raw, for the key wait, is quiet mode and more; in all:
+// The mode the program wants, from the user's settings; `raw` says which.
+// Quiet: no echo and no line editing, so keys typed while the figure is
+// drawn are neither shown in it nor held back as an unfinished line;
+// signals work. Raw, for the key wait, is quiet mode and more; in all:
 //  ECHO    off: the key is not shown;
 //  ICANON  off: a key is delivered at once, not after Enter;
 //  ISIG    off: Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals;
@@ -35,18 +27,17 @@ termios quiet_mode(termios mode)
 //  BRKINT, INPCK, ISTRIP off: a break is no signal, bytes keep all 8 bits;
 //  VMIN 1, VTIME 0: read waits for one byte, however long it takes.
 // Output processing is left as it is: nothing is written during the wait.
-termios raw_mode(termios mode)
+void derive_mode()
 {
-    mode = quiet_mode(mode);
-    mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-    mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ISIG);
-    return mode;
-}
-
-// The mode the program wants, from the user's settings.
-termios mode_from(termios const& settings)
-{
-    return keyboard_terminal.raw != 0 ? raw_mode(settings) : quiet_mode(settings);
+    termios& mode = keyboard_terminal.mode;
+    mode = keyboard_terminal.saved;
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    if (keyboard_terminal.raw != 0) {
+        mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+        mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ISIG);
+    }
 }
 
 }  // namespace
@@ -57,12 +48,11 @@ bool in_foreground()
     return group < 0 || group == ::getpgrp();
 }
 
+// tcgetattr changes nothing when it fails.
 void take_settings_as_found()
 {
-    termios found{};
-    if (keyboard_terminal.fd >= 0 && ::tcgetattr(keyboard_terminal.fd, &found) == 0) {
-        keyboard_terminal.saved = found;
-        keyboard_terminal.mode = mode_from(found);
+    if (keyboard_terminal.fd >= 0 && ::tcgetattr(keyboard_terminal.fd, &keyboard_terminal.saved) == 0) {
+        derive_mode();
     }
 }
 
@@ -107,25 +97,6 @@ private:
     sigset_t before_{};
 };
 
-// Waits for input on the keyboard's terminal left non-blocking by whoever
-// opened it, and returns when a signal interrupts the wait, as the read
-// would: a stop and continue show the prompt again at once, not at the next
-// key. Standard input is within select's set.
-void wait_for_typing(int fd)
-{
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fd, &set);
-    ::select(fd + 1, &set, nullptr, nullptr, nullptr);
-}
-
-// The user's input settings, which a continue may take anew.
-tcflag_t typed_input_flags()
-{
-    mode_change const holding;
-    return keyboard_terminal.saved.c_iflag;
-}
-
 }  // namespace
 
 bool save_terminal(int fd)
@@ -142,7 +113,7 @@ void set_key_mode(key_mode mode)
     guard_ways_out();
     mode_change const holding;
     keyboard_terminal.raw = mode == key_mode::raw ? 1 : 0;
-    keyboard_terminal.mode = posix::mode_from(keyboard_terminal.saved);
+    posix::derive_mode();
     keyboard_terminal.has_mode = 1;
     take_up_mode();
 }
@@ -162,7 +133,6 @@ bool frame_edits_typed_line() { return true; }
 
 line_keys typed_line_keys()
 {
-    mode_change const holding;  // a continue may take new settings
     auto const key = [](int index) {
         cc_t const value = keyboard_terminal.saved.c_cc[index];
         return value == _POSIX_VDISABLE ? static_cast<unsigned char>(0)
@@ -188,18 +158,18 @@ int read_typed_byte(int fd)
         }
         unsigned char byte = 0;
         ssize_t const got = ::read(fd, &byte, 1);
-        if (got == 1 && byte == '\r') {
-            tcflag_t const input = typed_input_flags();
-            if ((input & IGNCR) != 0) {
+        if (got == 1) {
+            tcflag_t const input = keyboard_terminal.saved.c_iflag;
+            if (byte == '\r' && (input & IGNCR) != 0) {
                 continue;
             }
-            return (input & ICRNL) != 0 ? '\n' : byte;
-        }
-        if (got == 1) {
-            return byte;
+            return byte == '\r' && (input & ICRNL) != 0 ? '\n' : byte;
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            wait_for_typing(fd);  // left non-blocking by whoever opened it
+            // Left non-blocking by whoever opened it. The wait goes on
+            // after an interruption, so it looks for a continue every
+            // 100 ms: the prompt comes back then, not at the next key.
+            wait_readable(fd, 100);
         } else if (got == 0 || errno != EINTR) {
             return -1;
         }

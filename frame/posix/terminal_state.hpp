@@ -11,11 +11,12 @@ namespace frame::platform::posix {
 // The terminal state lives here rather than in the keyboard object because
 // the signal handlers need it. One program has one standard input.
 //
-// The settings, `mode` and the flags change only with the handled signals
-// blocked (mode_change in terminal_modes.cpp) or in a handler, and the
-// handlers block them all too, so a handler always sees one whole mode and
-// flags that agree with it, and the program sees settings a handler has
-// finished with.
+// `mode` and the flags change only with the handled signals blocked
+// (mode_change in terminal_modes.cpp) or in a handler, and the handlers
+// block them all too, so a handler always sees one whole mode and flags
+// that agree with it. The user's settings change in the SIGCONT handler
+// after a stop too, which the program has seen (read_typed_byte) before it
+// reads them again.
 struct terminal_state {
     int fd = -1;
     termios saved{};                      // the user's settings
