@@ -51,7 +51,8 @@ bool in_foreground()
 // tcgetattr changes nothing when it fails.
 void take_settings_as_found()
 {
-    if (keyboard_terminal.fd >= 0 && ::tcgetattr(keyboard_terminal.fd, &keyboard_terminal.saved) == 0) {
+    if (keyboard_terminal.fd >= 0 &&
+        ::tcgetattr(keyboard_terminal.fd, &keyboard_terminal.saved) == 0) {
         derive_mode();
     }
 }

@@ -66,16 +66,16 @@ TEST(TypedLine, ControlsAreEchoedAsCaretAndALetterNeverAsThemselves)
     };
     std::vector<echo_case> const cases = {
         {"4", "4"},
-        {"\x01", "^A"},
-        {"\x1b", "^["},
-        {"\x7f", "^?"},
-        {"\u00e9", "\u00e9"},
-        {"\u009b", "^[["},
-        {"\u0085", "^[E"},
-        {"\u009f", "^[_"},
-        {"\u00a0", "\u00a0"},
-        {"\x9b", "^[["},
-        {"1\u009b2", "1^[[2"},
+        {"\x01", "^A"},         // Ctrl-A
+        {"\x1b", "^["},         // Esc
+        {"\x7f", "^?"},         // DEL
+        {"\u00e9", "\u00e9"},   // printable, of two bytes
+        {"\u009b", "^[["},      // CSI
+        {"\u0085", "^[E"},      // NEL
+        {"\u009f", "^[_"},      // APC, the last C1 control
+        {"\u00a0", "\u00a0"},   // no-break space, the first after them
+        {"\x9b", "^[["},        // CSI in a set of one byte a character
+        {"1\u009b2", "1^[[2"},  // between printables
     };
     for (auto const& c : cases) {
         echoed_line const got = echo_of(c.typed + "\n");

@@ -120,7 +120,7 @@ std::string program_command(launch const& how)
     }
     if (how.foreground) {
         add(shell_word(FOREGROUND_PATH));
-        if (how.nonblocking_input) {
+        if (how.nonblocking) {
             add("--nonblocking-input");
         }
     }

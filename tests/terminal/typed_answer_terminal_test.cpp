@@ -309,11 +309,11 @@ TEST(TypedAnswer, WithStandardInputLeftNonBlockingThePromptComesBackAtTheContinu
     // wait as they end a read. Something else writes on the screen while
     // the program is stopped; the continue alone brings the prompt back.
     terminal term(testing_support::framed(
-        program, {.environment = environment, .foreground = true, .nonblocking_input = true}));
+        program, {.environment = environment, .foreground = true, .nonblocking = true}));
     std::string const prompt = prompt_of(program);
-    ASSERT_TRUE(term.wait_for(
-        [&](lines const& s) { return !s.empty() && s[0] == prompt_on_screen(program); }))
-        << term.screen_text();
+    ASSERT_TRUE(term.wait_for([&](lines const& s) {
+        return !s.empty() && s[0] == prompt_on_screen(program);
+    })) << term.screen_text();
     int const pid = term.program_pid(program_path(program));
     ASSERT_NE(pid, 0);
     term.type("3");
