@@ -428,6 +428,7 @@ TEST(TerminalHandOver, SigtermEndsTheProgramSoonOnATerminalThatStopsReading)
     std::vector<long long> took(runs, -2);
     std::atomic<int> next{0};
     std::vector<std::thread> workers;
+    workers.reserve(at_once);
     for (int w = 0; w < at_once; ++w) {
         workers.emplace_back([&] {
             for (int run = next++; run < runs; run = next++) {
