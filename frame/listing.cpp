@@ -102,7 +102,10 @@ int draw_figures(int rows)
         text_buffer const path = directory + name;
         text_buffer argument = rows_text;
         char* argv[] = {name.data(), program.asks_rows ? argument.data() : nullptr, nullptr};
-        out.hand_over();  // the name is on the screen while the program draws
+        // The name, and what the stream holds of the figures before it, is
+        // out while the program runs: what it says on standard error, which
+        // may be the same file, comes after them.
+        out.finish();
         relay passed{&out.where()};
         drawing_path = &path;
         text_buffer const failure =

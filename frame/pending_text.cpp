@@ -25,6 +25,11 @@ bool hand_over_pending_text(int ending_signal) noexcept
     pending_text* const text = watched.load();
     if (text != nullptr && text->writing.load() && ending_signal != 0) {
         text->ending_signal = ending_signal;
+        // The signal may have come just before the write started, which would
+        // then wait for a terminal that takes nothing.
+        if (text->blocking_before < 0) {
+            text->blocking_before = platform::stop_blocking(text->fd);
+        }
         errno = saved_errno;
         return false;
     }

@@ -24,6 +24,9 @@ struct pending_text {
     std::atomic<bool> writing{false};
     // The ending signal that came during the write, or 0.
     std::sig_atomic_t volatile ending_signal = 0;
+    // What platform::put_back_blocking needs once the write is done, when
+    // the handler made the descriptor non-blocking; else -1.
+    std::sig_atomic_t volatile blocking_before = -1;
 };
 
 static_assert(std::atomic<std::size_t>::is_always_lock_free &&

@@ -56,13 +56,25 @@ bool same_terminal(int a, int b);
 
 // How long the code on the way out waits each time for a descriptor that
 // takes nothing: a terminal whose output is stopped (Ctrl-S) must not keep
-// the program from ending.
+// the program from ending. And how long it goes on writing in all, for one
+// that takes a little now and then.
 inline constexpr int way_out_patience_ms = 100;
+inline constexpr int way_out_limit_ms = 1000;
 
 // For the code that runs on the way out (async-signal-safe): writes as much
 // of data as the descriptor takes, waiting at most `patience_ms` each time
-// it takes nothing; returns how many bytes went out.
+// it takes nothing and returning after way_out_limit_ms in all, whatever
+// the descriptor does; returns how many bytes went out.
 std::size_t write_patiently(int fd, char const* data, std::size_t size, int patience_ms) noexcept;
+
+// For an ending signal's handler that leaves the write in flight to the
+// console (pending_text.hpp), async-signal-safe: the descriptor stops
+// blocking, so that a write the signal came just before does not wait for
+// a terminal that takes nothing. Returns what put_back_blocking needs, or
+// -1 when nothing was changed (the descriptor did not block, or the system
+// interrupts no write).
+int stop_blocking(int fd) noexcept;
+void put_back_blocking(int fd, int before) noexcept;
 
 // Reads what is there, up to size bytes, and waits rather than gives up: it
 // retries after an interruption and, when the descriptor was left

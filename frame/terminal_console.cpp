@@ -143,6 +143,8 @@ int terminal_console::write_held()
     // now it takes its way out.
     if (int const ending = held_.ending_signal; ending != 0) [[unlikely]] {
         held_.ending_signal = 0;
+        platform::put_back_blocking(fd_, held_.blocking_before);
+        held_.blocking_before = -1;
         std::raise(ending);
     }
     return error;

@@ -12,6 +12,17 @@ constexpr int tab_stop = 8;
 
 bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
+// The C1 control (0x80 to 0x9F) a character is: U+0080 to U+009F in UTF-8,
+// or one byte from 0x80 to 0x9F, a C1 control in the other character sets
+// and no character in UTF-8; 0 for any other character.
+unsigned c1_control(std::string_view character)
+{
+    auto const last = static_cast<unsigned char>(character.back());
+    bool const one_byte = character.size() == 1;
+    bool const two_bytes = character.size() == 2 && character.front() == '\xC2';
+    return (one_byte || two_bytes) && last >= 0x80 && last <= 0x9F ? last : 0;
+}
+
 // How many continuation bytes follow a UTF-8 lead byte (0 for any other).
 int continuation_bytes(unsigned char byte)
 {
@@ -119,11 +130,15 @@ void typed_line::show(std::size_t i)
             screen_.echo_typed(" ", 1);
         }
         columns_[i] = static_cast<std::uint8_t>(columns);
-    } else if (is_control(first)) {
-        char const letter = static_cast<char>(first ^ 0x40U);
+    } else if (unsigned const c1 = c1_control(character); is_control(first) || c1 != 0) {
+        // A C1 control shows as its 7-bit form, Esc and a letter.
+        char const letter = static_cast<char>(c1 != 0 ? c1 - 0x40 : first ^ 0x40U);
         screen_.echo_typed("^", 1);
+        if (c1 != 0) {
+            screen_.echo_typed("[", 1);
+        }
         screen_.echo_typed(std::string_view(&letter, 1), 1);
-        columns_[i] = 2;
+        columns_[i] = c1 != 0 ? 3 : 2;
     } else {
         screen_.echo_typed(character, 1);
         columns_[i] = 1;
@@ -152,6 +167,7 @@ bool typed_line::last_is_blank() const
 
 void typed_line::show_again()
 {
+    keys_ = platform::typed_line_keys();  // the user may have set others meanwhile
     screen_.restart_line();
     screen_.printf(prompt_);
     for (std::size_t i = 0; i < shown_; ++i) {

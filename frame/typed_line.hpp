@@ -6,8 +6,9 @@
 // character, kill the line, word erase the last word and the blanks after
 // it; end gives the line without its line feed, or on an empty line ends
 // the input. A tab shows to the next multiple of 8 columns, another control
-// as ^ and a letter. Beyond `longest` bytes typing is dropped, the keys
-// still work. After a stop and a continue the prompt and the line so far are
+// as ^ and a letter, a C1 control as ^[ and the letter of its 7-bit form.
+// Beyond `longest` bytes typing is dropped, the keys still work. After a
+// stop and a continue in the foreground the prompt and the line so far are
 // shown again on a line of their own. docs/design.md ("The keyboard and the
 // signals") has the reasons.
 #pragma once

@@ -1,9 +1,11 @@
 // Reading and writing the standard descriptors: read(2), write(2), and
 // select(2) to wait for them, timed by the monotonic clock.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -79,8 +81,12 @@ int write_all(int fd, char const* data, std::size_t size, std::sig_atomic_t cons
         } else if (written < 0 && errno == EINTR) {
             continue;
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Standard output was left non-blocking by whoever opened it.
-            wait_until_ready(fd, ready_for::writing, -1);
+            // Standard output was left non-blocking by whoever opened it, or
+            // an ending signal's handler made it so. A signal that comes
+            // between the look at `ending` and the wait must not leave the
+            // wait for ever: with `ending` to watch, it is looked at again
+            // every way_out_patience_ms.
+            wait_until_ready(fd, ready_for::writing, ending != nullptr ? way_out_patience_ms : -1);
         } else {
             return written < 0 ? errno : EIO;
         }
@@ -88,23 +94,48 @@ int write_all(int fd, char const* data, std::size_t size, std::sig_atomic_t cons
     return 0;
 }
 
-std::size_t write_patiently(int fd, char const* data, std::size_t size, int patience_ms) noexcept
+// Non-blocking for the time of the write: select says a terminal is
+// writable when it has some room, and a blocking write of more than that
+// waits until all of it fits, for ever on a terminal that has stopped
+// reading. The flag belongs to the open file, which the shell may share:
+// it is put back before the return.
+// Cold, as all of the way out: compiled for size.
+[[gnu::cold]] std::size_t write_patiently(int fd, char const* data, std::size_t size,
+                                          int patience_ms) noexcept
 {
+    int const before = stop_blocking(fd);
+    long long const deadline = milliseconds_now() + way_out_limit_ms;
     std::size_t from = 0;
-    while (from < size) {
-        if (!wait_until_ready(fd, ready_for::writing, patience_ms)) {
+    for (long long left = way_out_limit_ms; from < size && left > 0;
+         left = deadline - milliseconds_now()) {
+        if (!wait_until_ready(fd, ready_for::writing,
+                              static_cast<int>(std::min<long long>(left, patience_ms)))) {
             break;
         }
         ssize_t const written = ::write(fd, data + from, size - from);
-        if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
-            continue;
-        }
-        if (written <= 0) {
+        if (written > 0) {
+            from += static_cast<std::size_t>(written);
+        } else if (written == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
             break;
         }
-        from += static_cast<std::size_t>(written);
     }
+    put_back_blocking(fd, before);
     return from;
+}
+
+[[gnu::cold]] int stop_blocking(int fd) noexcept
+{
+    int const flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0
+               ? flags
+               : -1;
+}
+
+[[gnu::cold]] void put_back_blocking(int fd, int before) noexcept
+{
+    if (before >= 0) {
+        ::fcntl(fd, F_SETFL, before);
+    }
 }
 
 long read_some(int fd, void* into, std::size_t size)

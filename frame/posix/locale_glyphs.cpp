@@ -1,9 +1,9 @@
 // The locale's glyphs: the character set's own, converted by iconv.
 #include <iconv.h>
 #include <langinfo.h>
-#include <strings.h>
 #include <clocale>
 #include <cwchar>
+#include <string_view>
 
 #include "frame/platform.hpp"
 
@@ -14,9 +14,14 @@ namespace {
 // What iconv_open returns when it cannot convert to the set.
 iconv_t const no_conversion = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 
+// The set's name as the C libraries give it (glibc, musl, macOS and the
+// BSDs say "UTF-8" for every spelling of the locale's name). Not
+// strcasecmp(3): one more function taken from the C library costs every
+// program a page of its file here.
 bool is_utf8(char const* codeset)
 {
-    return ::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "UTF8") == 0;
+    std::string_view const name(codeset);
+    return name == "UTF-8" || name == "UTF8";
 }
 
 // A byte that a terminal may take as a control: C0, DEL, and C1 (which a

@@ -197,6 +197,13 @@ text_buffer program_directory()
 
 text_buffer run_collecting(char const* path, char* const* argv, output_taker take, void* context)
 {
+    // SIGCHLD ignored by whoever started this program (an ignored signal is
+    // inherited) has the system reap the program itself, and the wait would
+    // find none: the default, which the program inherits too.
+    struct sigaction child_ended {};
+    child_ended.sa_handler = SIG_DFL;
+    sigemptyset(&child_ended.sa_mask);
+    ::sigaction(SIGCHLD, &child_ended, nullptr);
     int ends[2] = {-1, -1};
     if (::pipe(ends) != 0) {
         return "cannot run: " + described(errno);

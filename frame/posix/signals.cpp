@@ -30,7 +30,8 @@ enum class signal_role {
     // then the program stops for real.
     stopping,
     // The process goes on after a stop: the program's mode is set again if
-    // the program is in the terminal's foreground.
+    // the program is in the terminal's foreground; after a stop of its own
+    // the settings the terminal has then are the user's.
     continuing,
 };
 
@@ -179,18 +180,30 @@ extern "C" void on_stopping_signal(int signal_number, siginfo_t* /*info*/, void*
     put_back_settings();
     struct sigaction ours {};
     ::sigaction(signal_number, nullptr, &ours);
+    keyboard_terminal.stopped = 1;
     take_default_action(signal_number);  // the process stops here until continued
     ::sigaction(signal_number, &ours, nullptr);
     errno = saved_errno;
 }
 
 // The way back, whatever stopped the program (SIGSTOP cannot be caught):
-// the mode again, when the program continues in the foreground.
+// the mode again, when the program continues in the foreground. After a
+// stop of its own (the user's settings were put back then) the terminal's
+// settings now are the user's, changed at the shell perhaps, and the read
+// of the answer shows its prompt again: the shell has written on the
+// screen. A continue without such a stop (SIGCONT alone, or SIGSTOP's,
+// which leaves the mode on the terminal), or one in the background, where
+// the screen and the settings are the shell's, does neither; the stop
+// counts until a continue in the foreground.
 extern "C" void on_continuing_signal(int /*signal_number*/, siginfo_t* /*info*/, void* /*context*/)
 {
     int const saved_errno = errno;
+    if (keyboard_terminal.stopped != 0 && posix::in_foreground()) {
+        keyboard_terminal.stopped = 0;
+        posix::take_settings_as_found();
+        keyboard_terminal.continued = 1;
+    }
     take_up_mode();
-    keyboard_terminal.continued = 1;
     errno = saved_errno;
 }
 

@@ -14,15 +14,48 @@ terminal_state keyboard_terminal;
 
 namespace {
 
-// The program is in the terminal's foreground process group, or the terminal
-// is not its controlling terminal, where no job control applies.
+// The mode the program wants, from the user's settings; `raw` says which.
+// Quiet: no echo and no line editing, so keys typed while the figure is
+// drawn are neither shown in it nor held back as an unfinished line;
+// signals work. Raw, for the key wait, is quiet mode and more; in all:
+//  ECHO    off: the key is not shown;
+//  ICANON  off: a key is delivered at once, not after Enter;
+//  ISIG    off: Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals;
+//  IEXTEN  off: Ctrl-V and Ctrl-O are keys too;
+//  IXON    off: Ctrl-S and Ctrl-Q are keys, not flow control;
+//  ICRNL   off: Enter is 13, as the PC keyboard gives it;
+//  BRKINT, INPCK, ISTRIP off: a break is no signal, bytes keep all 8 bits;
+//  VMIN 1, VTIME 0: read waits for one byte, however long it takes.
+// Output processing is left as it is: nothing is written during the wait.
+void derive_mode()
+{
+    termios& mode = keyboard_terminal.mode;
+    mode = keyboard_terminal.saved;
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    if (keyboard_terminal.raw != 0) {
+        mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+        mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ISIG);
+    }
+}
+
+}  // namespace
+
 bool in_foreground()
 {
     pid_t const group = ::tcgetpgrp(keyboard_terminal.fd);
     return group < 0 || group == ::getpgrp();
 }
 
-}  // namespace
+// tcgetattr changes nothing when it fails.
+void take_settings_as_found()
+{
+    if (keyboard_terminal.fd >= 0 &&
+        ::tcgetattr(keyboard_terminal.fd, &keyboard_terminal.saved) == 0) {
+        derive_mode();
+    }
+}
 
 void put_back_settings()
 {
@@ -65,43 +98,6 @@ private:
     sigset_t before_{};
 };
 
-void set_mode(termios const& mode)
-{
-    guard_ways_out();
-    mode_change const holding;
-    keyboard_terminal.mode = mode;
-    keyboard_terminal.has_mode = 1;
-    take_up_mode();
-}
-
-// Quiet: no echo and no line editing, so keys typed while the figure is drawn
-// are neither shown in it nor held back as an unfinished line; signals work.
-termios quiet_mode(termios mode)
-{
-    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    return mode;
-}
-
-// Raw, for the key wait, is quiet mode and more; in all:
-//  ECHO    off: the key is not shown;
-//  ICANON  off: a key is delivered at once, not after Enter;
-//  ISIG    off: Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals;
-//  IEXTEN  off: Ctrl-V and Ctrl-O are keys too;
-//  IXON    off: Ctrl-S and Ctrl-Q are keys, not flow control;
-//  ICRNL   off: Enter is 13, as the PC keyboard gives it;
-//  BRKINT, INPCK, ISTRIP off: a break is no signal, bytes keep all 8 bits;
-//  VMIN 1, VTIME 0: read waits for one byte, however long it takes.
-// Output processing is left as it is: nothing is written during the wait.
-termios raw_mode(termios mode)
-{
-    mode = quiet_mode(mode);
-    mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-    mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ISIG);
-    return mode;
-}
-
 }  // namespace
 
 bool save_terminal(int fd)
@@ -115,8 +111,12 @@ bool save_terminal(int fd)
 
 void set_key_mode(key_mode mode)
 {
-    set_mode(mode == key_mode::raw ? raw_mode(keyboard_terminal.saved)
-                                   : quiet_mode(keyboard_terminal.saved));
+    guard_ways_out();
+    mode_change const holding;
+    keyboard_terminal.raw = mode == key_mode::raw ? 1 : 0;
+    posix::derive_mode();
+    keyboard_terminal.has_mode = 1;
+    take_up_mode();
 }
 
 void restore_terminal()
@@ -146,6 +146,12 @@ line_keys typed_line_keys()
 
 // The read is interrupted by the stop and the continue (their handlers do
 // not restart it: signals.cpp) and returns then; the flag says which.
+//
+// The quiet mode keeps the user's input settings, so a CR typed now has
+// been through them already. One that still comes as CR was typed ahead,
+// while another program had the terminal without CR to NL (a shell's line
+// editor turns ICRNL off while it reads): it is Enter as the user's own
+// settings take it.
 int read_typed_byte(int fd)
 {
     for (;;) {
@@ -156,10 +162,17 @@ int read_typed_byte(int fd)
         unsigned char byte = 0;
         ssize_t const got = ::read(fd, &byte, 1);
         if (got == 1) {
-            return byte;
+            tcflag_t const input = keyboard_terminal.saved.c_iflag;
+            if (byte == '\r' && (input & IGNCR) != 0) {
+                continue;
+            }
+            return byte == '\r' && (input & ICRNL) != 0 ? '\n' : byte;
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            wait_readable(fd, -1);  // left non-blocking by whoever opened it
+            // Left non-blocking by whoever opened it. The wait goes on
+            // after an interruption, so it looks for a continue every
+            // 100 ms: the prompt comes back then, not at the next key.
+            wait_readable(fd, 100);
         } else if (got == 0 || errno != EINTR) {
             return -1;
         }

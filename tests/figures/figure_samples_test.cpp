@@ -225,6 +225,56 @@ TEST(FiguresDraw, MessagesFollowTheFiguresBeforeThemOnOneFile)
     EXPECT_FALSE(asked.out.starts_with("number_rhombus:")) << asked.out;
 }
 
+TEST(FiguresDraw, AProgramsOwnMessageFollowsTheFiguresBeforeIt)
+{
+    // Standard output and standard error on one pipe (2>&1), and beside a
+    // copy of figures the build's number_rhombus and, as number_hourglass,
+    // another copy of figures, which the operand makes say something on
+    // standard error: what figures holds of the figure before it, and the
+    // program's name, is out first. Real programs, so that the Windows
+    // build is held to it too.
+    scratch_dir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::string const suffix = std::filesystem::path(program_path("figures")).extension().string();
+    std::filesystem::copy_file(program_path("figures"), dir.path() + "/figures" + suffix);
+    std::filesystem::copy_file(program_path("number_rhombus"),
+                               dir.path() + "/number_rhombus" + suffix);
+    std::filesystem::copy_file(program_path("figures"), dir.path() + "/number_hourglass" + suffix);
+    // The copy started as the build's programs are: through the emulator
+    // that runs them, if there is one.
+    std::vector<std::string> words = testing_support::program_words(listing_program);
+    words.back() = dir.path() + "/figures" + suffix;
+    run_options options;
+    options.arguments.assign(words.begin() + 1, words.end());
+    options.arguments.emplace_back("--draw=7");
+    options.errors_into_output = true;
+    options.timeout_seconds = 60;
+    auto const result = testing_support::run_program(words.front(), options);
+    EXPECT_EQ(result.exit_code, 1);
+    std::string const before = "number_rhombus\n" + drawn_by("number_rhombus", 7) + "\n" +
+                               "number_hourglass\nnumber_hourglass: ";
+    EXPECT_TRUE(result.out.starts_with(before)) << result.out;
+    std::size_t const said = result.out.find("extra operand '7'");
+    std::size_t const reported = result.out.find("number_hourglass': exited with status 2");
+    EXPECT_LT(said, reported) << result.out;
+    EXPECT_NE(reported, std::string::npos) << result.out;
+}
+
+TEST(FiguresDraw, DrawsEveryFigureWhenStartedWithSigchldIgnored)
+{
+    if (testing_support::programs_emulated()) {
+        GTEST_SKIP() << "the shell starts figures itself, which does not work with another "
+                        "system's programs";
+    }
+    // An ignored SIGCHLD is inherited, and with it the system reaps the
+    // programs figures runs before it can wait for them.
+    auto const result = run_with(
+        "/bin/bash", {"-c", R"(trap '' CHLD; exec "$0" --draw=2)", program_path("figures")});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, every_figure(2));
+}
+
 TEST(FiguresDraw, StopsAProgramThatOutlivesItsOutput)
 {
     if (testing_support::programs_emulated()) {

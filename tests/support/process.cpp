@@ -131,7 +131,7 @@ run_result run_once(std::string_view program, run_options const& options)
         } else {
             ::dup2(out_pipe[1], STDOUT_FILENO);
         }
-        ::dup2(err_pipe[1], STDERR_FILENO);
+        ::dup2(options.errors_into_output ? STDOUT_FILENO : err_pipe[1], STDERR_FILENO);
         ::execvp(path.c_str(), argv.data());
         ::_exit(127);
     }

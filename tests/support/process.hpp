@@ -54,6 +54,9 @@ struct run_options {
     // Close standard input or output instead.
     bool close_input = false;
     bool close_output = false;
+    // Standard error into standard output, wherever that goes (2>&1): what
+    // the program writes on it is in `out`, in the order written.
+    bool errors_into_output = false;
     // When set, standard output is handed here piece by piece and not kept.
     std::function<void(std::string_view)> sink;
     // Give up (SIGKILL) after this many seconds.

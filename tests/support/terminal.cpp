@@ -120,6 +120,9 @@ std::string program_command(launch const& how)
     }
     if (how.foreground) {
         add(shell_word(FOREGROUND_PATH));
+        if (how.nonblocking) {
+            add("--nonblocking-input");
+        }
     }
     for (auto const& word : program_words(how.program)) {
         add(shell_word(word));

@@ -24,6 +24,8 @@ struct launch {
     std::vector<std::string> environment{};  // NAME=value, for the program only (LC_ALL, TERM)
     std::string redirections{};  // shell text after the command: "> /dev/full", "| head"
     bool foreground = false;     // as a job of its own in the terminal's foreground
+    bool nonblocking = false;    // then with standard input the terminal opened anew,
+                                 // left non-blocking
     bool settings = false;       // `stty -g` into {dir}/before and {dir}/after around it
     bool leftover = false;       // then the input left for the shell within half a
                                  // second into {dir}/leftover

@@ -10,10 +10,14 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "figures/figure_table.hpp"
@@ -341,6 +345,112 @@ TEST(TerminalHandOver, SigtermDuringAWriteLetsEveryByteOfItArrive)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
         EXPECT_EQ(received, written_before + in_flight) << "round " << round;
     }
+}
+
+// One run of number_rhombus 3000 on a terminal that is read for `read_ms`,
+// until the program is blocked in its write; then SIGTERM, and a little
+// more read (0 to 20 ms later, some hundreds of bytes or a few thousand),
+// then nothing: the room select then reports is less than the rest of the
+// write. How many milliseconds from the signal to the end; -1 when it did
+// not end within `limit_ms` (it is killed then); -2 when the program never
+// blocked in its write.
+long long sigterm_on_a_terminal_gone_still(std::string const& path, int read_ms, int limit_ms)
+{
+    int master = -1;
+    int const pid = testing_support::fork_on_terminal(master, 25, 80);
+    if (pid < 0) {
+        return -2;
+    }
+    if (pid == 0) {
+        ::execl(path.c_str(), path.c_str(), "3000", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    using clock = std::chrono::steady_clock;
+    char buffer[4096];
+    auto const read_for = [&](std::chrono::microseconds how_long, std::size_t most) {
+        auto const until = clock::now() + how_long;
+        std::size_t got = 0;
+        while (clock::now() < until && got < most) {
+            pollfd ready{master, POLLIN, 0};
+            if (::poll(&ready, 1, 1) > 0) {
+                ssize_t const part = ::read(master, buffer, std::min(sizeof buffer, most - got));
+                if (part <= 0) {
+                    break;
+                }
+                got += static_cast<std::size_t>(part);
+            }
+        }
+    };
+    read_for(std::chrono::milliseconds(read_ms), ~std::size_t{0});
+    long long took = -2;
+    if (wait_until([&] { return testing_support::in_write(pid, 1); })) {
+        auto const sent = clock::now();
+        ::kill(pid, SIGTERM);
+        // A little more taken, then nothing.
+        timespec const settle{0, static_cast<long>(read_ms % 5) * 5'000'000};
+        ::nanosleep(&settle, nullptr);
+        read_for(std::chrono::milliseconds(20), 256 + static_cast<std::size_t>(read_ms) * 31);
+        took = -1;
+        while (clock::now() - sent < std::chrono::milliseconds(limit_ms)) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                took = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - sent)
+                           .count();
+                break;
+            }
+            timespec const pause{0, 2'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    if (took < 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ::close(master);
+    return took;
+}
+
+TEST(TerminalHandOver, SigtermEndsTheProgramSoonOnATerminalThatStopsReading)
+{
+    // However the room the terminal has when SIGTERM comes compares with
+    // the write in flight, the program ends within the way out's bounds
+    // (100 ms without progress, a second in all) and a margin for a loaded
+    // machine. A blocking write of the rest hung in about one run in four
+    // here (one in twelve on a slow pty): 48 runs, 8 at a time, each read
+    // for its own time from 50 to 110 ms.
+    if (!testing_support::sees_into_processes()) {
+        GTEST_SKIP() << "needs to see the write the program is blocked in";
+    }
+    constexpr int runs = 48;
+    constexpr int at_once = 8;
+    constexpr int limit_ms = 4000;
+    std::string const path = program_path("number_rhombus");
+    std::vector<long long> took(runs, -2);
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    workers.reserve(at_once);
+    for (int w = 0; w < at_once; ++w) {
+        workers.emplace_back([&] {
+            for (int run = next++; run < runs; run = next++) {
+                took[static_cast<std::size_t>(run)] =
+                    sigterm_on_a_terminal_gone_still(path, 50 + run * 60 / (runs - 1), limit_ms);
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    long long longest = 0;
+    for (int run = 0; run < runs; ++run) {
+        long long const ms = took[static_cast<std::size_t>(run)];
+        EXPECT_NE(ms, -2) << "run " << run << " never blocked in its write";
+        EXPECT_NE(ms, -1) << "run " << run << " still running " << limit_ms
+                          << " ms after its SIGTERM";
+        longest = std::max(longest, ms);
+    }
+    RecordProperty("runs", runs);
+    RecordProperty("longest_ms", static_cast<int>(longest));
+    std::printf("%d runs, the longest from SIGTERM to its end: %lld ms\n", runs, longest);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The answer on a real terminal (an 80x25 tmux pane), which the frame reads
 // with the terminal's echo off and echoes and edits itself: an answer typed
-// ahead shows after the prompt as one typed at the prompt does, the editing
-// keys work on both, and after a stop at the prompt and `fg` the prompt is
-// shown again with what was typed.
+// ahead shows after the prompt as one typed at the prompt does (its Enter
+// too, when it waits in the queue as CR), the editing keys work on both,
+// and after a stop at the prompt and `fg` the prompt is shown again with
+// what was typed, also when standard input was left non-blocking. A
+// continue with no stop before it, or in the background, leaves the screen
+// alone; settings changed during the stop are the ones given back.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +13,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -64,16 +68,19 @@ int queued_input(std::string const& tty)
 
 // The screen once the program has drawn for the keys and waits for its
 // key. `ahead`: the keys are typed before the program starts, while the
-// terminal neither echoes nor edits them (as while a shell's line editor
-// reads the command before them), and wait in the terminal's queue; else
-// they are typed once the prompt shows.
-lines screen_for(std::vector<key> const& keys, std::size_t queued_bytes, bool ahead)
+// terminal has the settings `ahead_settings` (a shell's line editor reading
+// the command before them: no echo, no line editing, and perhaps no CR to
+// NL either), and wait in the terminal's queue; else they are typed once
+// the prompt shows.
+lines screen_for(std::vector<key> const& keys, std::size_t queued_bytes, bool ahead,
+                 std::string const& ahead_settings)
 {
     terminal term(testing_support::launch{
         .program = program,
         .environment = environment,
-        .first = "stty -echo -icanon; echo > {dir}/ready; "
-                 "until [ -e {dir}/go ]; do sleep 0.05; done; stty echo icanon"});
+        .first = "stty " + ahead_settings +
+                 "; echo > {dir}/ready; "
+                 "until [ -e {dir}/go ]; do sleep 0.05; done; stty echo icanon icrnl"});
     term.wait_for_file("ready");
     if (ahead) {
         press_all(term, keys);
@@ -110,6 +117,7 @@ TEST(TypedAnswer, TypedAheadOrAtThePromptTheScreenIsTheSame)
         char const* name;
         std::vector<key> keys;
         std::size_t bytes;  // what the keys put in the terminal's queue
+        std::string ahead_settings = "-echo -icanon";
     };
     std::vector<typing_case> const cases = {
         {"plain", {{"4"}, {"Enter", true}}, 2},
@@ -119,10 +127,17 @@ TEST(TypedAnswer, TypedAheadOrAtThePromptTheScreenIsTheSame)
         {"Backspace over a character of two bytes",
          {{"\u00e97"}, {"BSpace", true}, {"BSpace", true}, {"4"}, {"Enter", true}},
          7},
+        // Readline turns CR to NL off while it reads: Enter typed ahead
+        // waits in the queue as CR, and still ends the answer.
+        {"Enter as CR, icrnl off", {{"4"}, {"Enter", true}}, 2, "-echo -icanon -icrnl"},
+        {"Backspace, then Enter as CR",
+         {{"5"}, {"BSpace", true}, {"4"}, {"Enter", true}},
+         4,
+         "-echo -icanon -icrnl"},
     };
     for (auto const& c : cases) {
         for (bool const ahead : {true, false}) {
-            EXPECT_EQ(screen_for(c.keys, c.bytes, ahead), model)
+            EXPECT_EQ(screen_for(c.keys, c.bytes, ahead, c.ahead_settings), model)
                 << c.name << (ahead ? ", typed ahead" : ", typed at the prompt");
         }
     }
@@ -174,6 +189,152 @@ TEST(TypedAnswer, AfterAStopAtThePromptAndFgThePromptShowsAgainWithTheAnswerSoFa
         char const state = testing_support::process_state(pid);
         return state == '\0' || state == 'Z';
     }));
+}
+
+TEST(TypedAnswer, AContinueWithoutAStopLeavesThePromptAsItIs)
+{
+    // Three SIGCONT at countdown_rows' prompt, which starts and ends with
+    // a line break: nothing was stopped and nobody wrote on the screen, so
+    // the screen stays the prompt's, and the answer typed after them goes
+    // on it.
+    std::string const countdown = "countdown_rows";
+    terminal term(testing_support::framed(countdown, {.environment = environment}));
+    int const pid = term.program_pid(program_path(countdown));
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(wait_until([&] { return testing_support::in_read(pid, 0); }));
+    lines const at_prompt = term.screen();
+    ASSERT_EQ(at_prompt[1], "enter any no...") << term.screen_text();
+    for (int i = 0; i < 3; ++i) {
+        ::kill(pid, SIGCONT);
+    }
+    term.type("3");
+    ASSERT_TRUE(term.wait_for([](lines const& s) {
+        return std::find(s.begin(), s.end(), "3") != s.end();
+    })) << term.screen_text();
+    lines expected = at_prompt;
+    expected[2] = "3";
+    EXPECT_EQ(term.screen(), expected);
+    term.press("Enter");
+    ASSERT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << term.screen_text();
+    term.press("x");
+    EXPECT_EQ(testing_support::trimmed(term.wait_for_file("status")), "0");
+}
+
+// In the job control shell: the program started, its prompt on the screen
+// and "3" typed after it; then Ctrl-Z, and the shell's prompt below.
+int stopped_at_the_prompt(terminal& term)
+{
+    EXPECT_TRUE(term.wait_for([](lines const& s) { return !s.empty() && s[0] == "$"; }));
+    term.type(program_path(program));
+    term.press("Enter");
+    std::string const prompt = prompt_of(program);
+    EXPECT_TRUE(term.wait_for(
+        [&](lines const& s) { return !s.empty() && s[0] == prompt_on_screen(program); }));
+    int const pid = term.program_pid(program_path(program));
+    EXPECT_NE(pid, 0);
+    term.type("3");
+    EXPECT_TRUE(term.wait_for([&](lines const& s) { return s[0] == prompt + "3"; }));
+    term.press("C-z");
+    EXPECT_TRUE(wait_until([&] { return testing_support::process_state(pid) == 'T'; }));
+    EXPECT_TRUE(term.wait_for([](lines const& s) { return last_line(s) == "$"; }))
+        << term.screen_text();
+    return pid;
+}
+
+// After `fg`: the prompt again with the 3, which becomes a 4; the program
+// draws and waits for its key, which ends it.
+void brought_back_and_answered(terminal& term, int pid)
+{
+    term.type("fg");
+    term.press("Enter");
+    std::string const prompt = prompt_of(program);
+    EXPECT_TRUE(term.wait_for([&](lines const& s) { return last_line(s) == prompt + "3"; }))
+        << term.screen_text();
+    term.press("BSpace");
+    term.type("4");
+    term.press("Enter");
+    EXPECT_TRUE(wait_until([&] { return term.in_key_wait(pid); })) << term.screen_text();
+    lines const screen = term.screen();
+    EXPECT_NE(std::find(screen.begin(), screen.end(), prompt + "4"), screen.end())
+        << term.screen_text();
+    term.press("x");
+    EXPECT_TRUE(wait_until([&] {
+        char const state = testing_support::process_state(pid);
+        return state == '\0' || state == 'Z';
+    }));
+}
+
+TEST(TypedAnswer, ContinuedInTheBackgroundAtThePromptItLeavesTheShellsLineAlone)
+{
+    // `bg`: the job reads, so the terminal stops it (SIGTTIN) without a
+    // word on the screen, which is the shell's; `fg` then shows the prompt
+    // again with the answer so far.
+    terminal term(testing_support::job_control_shell(environment));
+    int const pid = stopped_at_the_prompt(term);
+    term.type("bg");
+    term.press("Enter");
+    ASSERT_TRUE(term.wait_for([](lines const& s) { return last_line(s) == "$"; }))
+        << term.screen_text();
+    ASSERT_TRUE(wait_until([&] { return testing_support::process_state(pid) == 'T'; }))
+        << "the job never stopped for its read in the background";
+    lines const screen = term.screen();
+    auto const bg = std::find(screen.begin(), screen.end(), "$ bg");
+    ASSERT_NE(bg, screen.end()) << term.screen_text();
+    EXPECT_TRUE(std::none_of(bg, screen.end(), [](std::string const& line) {
+        return line.find(prompt_on_screen(program)) != std::string::npos;
+    })) << term.screen_text();
+    brought_back_and_answered(term, pid);
+}
+
+TEST(TypedAnswer, SettingsChangedDuringAStopAtThePromptAreTheOnesGivenBack)
+{
+    // Ctrl-Z, `stty -echo` at the shell, `fg`: the settings the terminal
+    // has after the continue are the user's now; the program takes its mode
+    // from them and gives them back at the end.
+    terminal term(testing_support::job_control_shell(environment));
+    int const pid = stopped_at_the_prompt(term);
+    term.type("stty -echo");
+    term.press("Enter");
+    ASSERT_TRUE(wait_until([&] { return term.settings().find("-echo ") != std::string::npos; }));
+    brought_back_and_answered(term, pid);
+    std::string const after = term.settings();
+    EXPECT_NE(after.find("-echo "), std::string::npos) << after;
+    EXPECT_NE(after.find(" icanon"), std::string::npos) << after;
+}
+
+TEST(TypedAnswer, WithStandardInputLeftNonBlockingThePromptComesBackAtTheContinue)
+{
+    // Standard input non-blocking (its own open file of the terminal): the
+    // read waits for input itself, and a stop and continue must end that
+    // wait as they end a read. Something else writes on the screen while
+    // the program is stopped; the continue alone brings the prompt back.
+    terminal term(testing_support::framed(
+        program, {.environment = environment, .foreground = true, .nonblocking = true}));
+    std::string const prompt = prompt_of(program);
+    ASSERT_TRUE(term.wait_for([&](lines const& s) {
+        return !s.empty() && s[0] == prompt_on_screen(program);
+    })) << term.screen_text();
+    int const pid = term.program_pid(program_path(program));
+    ASSERT_NE(pid, 0);
+    term.type("3");
+    ASSERT_TRUE(term.wait_for([&](lines const& s) { return s[0] == prompt + "3"; }));
+    ::kill(pid, SIGTSTP);
+    ASSERT_TRUE(wait_until([&] { return testing_support::process_state(pid) == 'T'; }));
+    {
+        std::ofstream(term.pane_tty()) << "\r\n[stopped]\r\n";
+    }
+    ASSERT_TRUE(term.wait_for([](lines const& s) { return last_line(s) == "[stopped]"; }))
+        << term.screen_text();
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(term.wait_for([&](lines const& s) { return last_line(s) == prompt + "3"; }))
+        << term.screen_text();
+    // The figure, and the key wait (in a wait for input, not in a read).
+    term.press("Enter");
+    EXPECT_TRUE(term.wait_for([](lines const& s) { return last_line(s) == mirrored_row(1); }))
+        << term.screen_text();
+    ASSERT_TRUE(wait_until([&] { return term.raw(); })) << term.settings();
+    term.press("x");
+    EXPECT_EQ(testing_support::trimmed(term.wait_for_file("status")), "0");
 }
 
 }  // namespace
