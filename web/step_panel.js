@@ -257,13 +257,23 @@ export class StepPanel {
     const node = this.source.querySelector(`.line[data-line="${line}"]`);
     if (!node) return;
     node.setAttribute('aria-current', 'step');
-    if (scroll) {
-      const pane = this.source;
-      const top = node.offsetTop - pane.offsetTop;
-      if (top < pane.scrollTop || top + node.offsetHeight > pane.scrollTop + pane.clientHeight) {
-        pane.scrollTop = top - pane.clientHeight / 2;
+    if (scroll && this.besideTerminal()) {
+      // The whole source is on the page: the window scrolls as little as it
+      // must to show the line above the counters (held at the window's foot).
+      const room = window.innerHeight - this.counters.offsetHeight;
+      const box = node.getBoundingClientRect();
+      if (box.top < 0 || box.bottom > room) {
+        node.style.scrollMarginBottom = `${this.counters.offsetHeight + 8}px`;
+        node.scrollIntoView({ block: 'nearest' });
       }
     }
+  }
+
+  // Whether the source is beside the terminal rather than below it, where
+  // scrolling to its line would take the terminal out of sight.
+  besideTerminal() {
+    const screen = this.terminal.element?.getBoundingClientRect();
+    return screen !== undefined && this.source.getBoundingClientRect().left >= screen.right;
   }
 
   // The cell at column x, row y pointed at (null: none): its call, line and

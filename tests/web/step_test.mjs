@@ -425,3 +425,28 @@ test('a stepped run held at a call ends when another takes its place; the status
     'the end',
   );
 });
+
+test('on a laptop the terminal, the call shown, its line and the counters are in view together', async () => {
+  await page.setViewport({ width: 1366, height: 768 });
+  try {
+    await open('?program=number_rhombus&rows=3&step=7', 7);
+    const boxes = await page.evaluate(() => {
+      const box = (node) => {
+        const { top, bottom } = node.getBoundingClientRect();
+        return { top, bottom };
+      };
+      return {
+        height: window.innerHeight,
+        terminal: box(document.getElementById('terminal-frame')),
+        line: box(document.querySelector('#source .line[aria-current]')),
+        counters: box(document.getElementById('counters')),
+      };
+    });
+    for (const what of ['terminal', 'line', 'counters']) {
+      assert.ok(boxes[what].top >= 0 && boxes[what].bottom <= boxes.height, `${what} in view`);
+    }
+    assert.ok(boxes.line.bottom <= boxes.counters.top, 'the line above the counters');
+  } finally {
+    await page.setViewport({ width: 1600, height: 1000 });
+  }
+});
