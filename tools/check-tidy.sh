@@ -11,7 +11,9 @@
 # The Windows sources are checked too where mingw-w64's compiler is installed:
 # build-tidy-windows/ is configured with the Windows toolchain (its tests'
 # parts with them when wine is there), and tests/wine, the host side of
-# those tests, as a project of its own in build-tidy-windows/host/.
+# those tests, as a project of its own in build-tidy-windows/host/. So are the
+# web page's, where clang and the WASI libraries are (cmake/wasi-clang.cmake):
+# build-tidy-web/ is configured with that toolchain.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -57,6 +59,16 @@ if command -v "$mingw" >/dev/null; then
         sed -n '/^#include <...> search starts here:/,/^End of search list/s|^ \(/.*/include/c++.*\)|\1|p')
 fi
 
+# The web build's database: its compiler's own command lines, target and all.
+web_build=$root/build-tidy-web
+# Without that toolchain the configure fails, and frame/web/ is reported
+# below as not checked.
+web_database=
+if cmake -S . -B "$web_build" -G Ninja --toolchain cmake/wasi-clang.cmake \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF >/dev/null 2>&1; then
+    web_database=$web_build/compile_commands.json
+fi
+
 # The sources: every tracked .cpp but the cases that are meant not to compile.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t sources < <(git ls-files -- '*.cpp' ':!:tests/compile_fail/*')
@@ -67,6 +79,7 @@ fi
 checked=()
 checked_windows=()
 checked_host=()
+checked_web=()
 in_database() {
     [[ -n $2 && -f $2 ]] && grep -qF "\"$root/$1\"" "$2"
 }
@@ -77,11 +90,14 @@ for source in "${sources[@]}"; do
         checked_windows+=("$source")
     elif in_database "$source" "$windows_build/host/compile_commands.json"; then
         checked_host+=("$source")
+    elif in_database "$source" "$web_database"; then
+        checked_web+=("$source")
     else
         echo "check-tidy: not in the compile database, not checked: $source" >&2
     fi
 done
-if ((${#checked[@]} + ${#checked_windows[@]} + ${#checked_host[@]} == 0)); then
+total=$((${#checked[@]} + ${#checked_windows[@]} + ${#checked_host[@]} + ${#checked_web[@]}))
+if ((total == 0)); then
     echo "check-tidy: nothing to check" >&2
     exit 1
 fi
@@ -109,6 +125,9 @@ fi
 if ((${#checked_host[@]} > 0)); then
     printf '%s\n' "${checked_host[@]}" | tidy "$windows_build/host"
 fi
+if ((${#checked_web[@]} > 0)); then
+    printf '%s\n' "${checked_web[@]}" | tidy "$web_build"
+fi
 if grep -qE '(warning|error):|^check-tidy:' "$logs"/*.log; then
     # Each finding once, with its source lines and notes, even when a header
     # shows it to several sources.
@@ -119,5 +138,5 @@ if grep -qE '(warning|error):|^check-tidy:' "$logs"/*.log; then
     echo "check-tidy: clang-tidy found the problems above" >&2
     exit 1
 fi
-echo "check-tidy: $((${#checked[@]} + ${#checked_windows[@]} + ${#checked_host[@]})) sources clean" \
-    "(${#checked_windows[@]} of them for Windows, ${#checked_host[@]} of its tests' host side)"
+echo "check-tidy: $total sources clean (${#checked_windows[@]} of them for Windows," \
+    "${#checked_host[@]} of its tests' host side, ${#checked_web[@]} for the web page)"

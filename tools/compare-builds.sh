@@ -34,9 +34,14 @@ compare() {
     for build in first second; do
         local dir=$first
         [[ $build == second ]] && dir=$second
+        # The program's own status: a program that ends before its input is
+        # written makes printf's fail (SIGPIPE), which pipefail would take.
         status=0
-        (cd "$work" && printf '%s' "$input" | "$dir/$program" "$@" >"$build.out" 2>"$build.err") ||
-            status=$?
+        (
+            cd "$work"
+            printf '%s' "$input" | "$dir/$program" "$@" >"$build.out" 2>"$build.err"
+            exit "${PIPESTATUS[1]}"
+        ) || status=$?
         echo "$status" >"$work/$build.status"
     done
     runs=$((runs + 1))

@@ -13,3 +13,17 @@ lane_end() {
 }
 trap lane_end EXIT
 echo "== lane $lane_name"
+
+# test_build TARGET...: those targets of the test preset's build, which
+# lanes that compare other builds with the glibc one share: configured if it
+# is not, and built by one lane at a time (.ci/run runs two at once).
+test_build() {
+    mkdir -p build-test
+    (
+        flock 9
+        if [[ ! -f build-test/build.ninja ]]; then
+            cmake --preset test
+        fi
+        cmake --build --preset test --target "$@"
+    ) 9>build-test/ci.lock
+}

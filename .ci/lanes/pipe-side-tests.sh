@@ -4,12 +4,9 @@
 # pipe-side test runs here without anyone listing it.
 
 # The test preset's build of the tests, configured and built if this lane
-# runs alone.
+# runs alone (lane.sh).
 glibc_test_program() {
-    if [[ ! -x build-test/tests/figure_tests ]]; then
-        cmake --preset test
-        cmake --build --preset test --target figure_tests
-    fi
+    test_build figure_tests
 }
 
 # Runs the pipe-side tests on the programs in the directory given.

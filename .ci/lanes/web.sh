@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The programs in a browser: the site built as the README says (zig 0.11 for
-# wasm32-wasi, binaryen, xterm.js from npm), its size checked, and the
-# browser tests run in chromium (puppeteer-core from npm) against the screens
-# the native test build expects; then the runtime's own tests in node.
+# The programs in a browser: the site built as the README says (Debian's
+# clang, lld and WASI libraries for wasm32-wasi, binaryen, xterm.js from
+# npm), its size checked, and the browser tests run in chromium
+# (puppeteer-core from npm) against the screens the native test build
+# expects; then the runtime's own tests in node.
 source "$(dirname "$0")/lane.sh"
-source .ci/lanes/zig.sh
 cmake --workflow --preset web
 
 # The whole site, each file gzipped as a server sends it: at most 1 MiB.
@@ -21,10 +21,7 @@ printf 'site: %d files, %d bytes (%d KiB) gzipped, limit %d KiB\n' \
 
 # The native test build's programs, which the runtime's tests compare the
 # modules with, and the screens the browser tests expect.
-if [[ ! -f build-test/build.ninja ]]; then
-    cmake --preset test
-fi
-cmake --build --preset test --target programs expected_screens
+test_build programs expected_screens
 
 npm ci --ignore-scripts --no-audit --no-fund --prefix tests/web
 # Checked to leave nothing in the temporary directory: the browser's profile

@@ -20,7 +20,8 @@ version=$2
 shift 2
 programs=("$@")
 
-export SOURCE_DATE_EPOCH=1700000000
+# The date the caller gives (CI: the last commit's), else a fixed one.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1700000000}
 arch=$(dpkg --print-architecture)
 deb_name=text-figures_${version}-1_${arch}.deb
 

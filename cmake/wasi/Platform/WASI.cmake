@@ -1,4 +1,4 @@
-# WASI, as CMake sees it (cmake/zig-wasi.cmake): static programs whose file
+# WASI, as CMake sees it (cmake/wasi-clang.cmake): static programs whose file
 # is a WebAssembly module, and no shared libraries.
 set(WASI 1)
 set(CMAKE_EXECUTABLE_SUFFIX .wasm)
