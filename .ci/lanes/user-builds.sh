@@ -11,6 +11,8 @@ source .ci/lanes/zig.sh
 source .ci/lanes/pipe-side-tests.sh
 
 root=build-user-builds
+# Arguments of the configure beyond a user's own, for the row that needs them.
+configure_args=()
 rm -rf "$root"
 mkdir -p "$root"
 
@@ -24,7 +26,8 @@ build_row() {
     local dir=$root/$name
     echo "-- $name: CXX='$compiler' CXXFLAGS='$cxx_flags' LDFLAGS='$link_flags' ($type)"
     CXX=$compiler cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DBUILD_TESTING=OFF \
-        -DCMAKE_CXX_FLAGS="$cxx_flags" -DCMAKE_EXE_LINKER_FLAGS="$link_flags" >"$dir.configure.log" ||
+        -DCMAKE_CXX_FLAGS="$cxx_flags" -DCMAKE_EXE_LINKER_FLAGS="$link_flags" \
+        "${configure_args[@]}" >"$dir.configure.log" ||
         {
             cat "$dir.configure.log"
             return 1
@@ -84,7 +87,12 @@ row gxx-static Release g++ -static -static
 row gxx-coverage-profiling Release g++ "--coverage -pg" "--coverage -pg"
 row clangxx-assertions-coverage Release clang++ "-D_GLIBCXX_ASSERTIONS --coverage" --coverage
 row clangxx-sanitizers Release clang++ "$sanitizers" "$sanitizers"
+# CMake's own checks link as the build does, as zig's toolchain file has
+# them do: zig builds its C libraries once for each optimisation level, and
+# a Debug set for the checks alone cost minutes on a fresh machine.
+configure_args=(-DCMAKE_TRY_COMPILE_CONFIGURATION=Release)
 row zig-musl Release "$ZIG c++ -target x86_64-linux-musl" "" ""
+configure_args=()
 
 # The sanitizers with g++: every program, and the pipe-side tests on them.
 build_row gxx-sanitizers Release g++ "$sanitizers" "$sanitizers" programs
