@@ -12,7 +12,7 @@
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { serve, startBrowser } from '../../tests/web/browser.mjs';
+import { median, serve, startBrowser } from '../../tests/web/browser.mjs';
 
 const [siteDir, roundsText = '7'] = process.argv.slice(2);
 if (!siteDir) {
@@ -21,11 +21,6 @@ if (!siteDir) {
 }
 const rounds = Number(roundsText);
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
 async function siteSize(dir) {

@@ -6,7 +6,7 @@
 //
 //   npm ci --ignore-scripts --prefix tests/web   (puppeteer-core)
 //   node bench/web/step_bench.mjs build-web/site [ROUNDS]
-import { serve, startBrowser } from '../../tests/web/browser.mjs';
+import { median, serve, startBrowser } from '../../tests/web/browser.mjs';
 
 const [siteDir, roundsText = '5'] = process.argv.slice(2);
 if (!siteDir) {
@@ -14,11 +14,6 @@ if (!siteDir) {
   process.exit(2);
 }
 const rounds = Number(roundsText);
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 
 // One round in the page: a stepped run, the first call, twenty Steps and
 // twenty Backs from the middle of the figure's first screen (call 60), then

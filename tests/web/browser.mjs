@@ -82,6 +82,42 @@ export async function startBrowser() {
   };
 }
 
+// The site served and a page of a browser opened on it, 1600x1000, its
+// script's errors reported: what each browser test file starts with. The
+// returned close() stops both.
+export async function openSite(siteDir) {
+  const site = await serve(siteDir);
+  let browser;
+  try {
+    browser = await startBrowser();
+    const page = await browser.browser.newPage();
+    await page.setViewport({ width: 1600, height: 1000 });
+    page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+    return {
+      site,
+      page,
+      async close() {
+        try {
+          await browser.stop();
+        } finally {
+          site.server.close();
+        }
+      },
+    };
+  } catch (error) {
+    await browser?.stop();
+    site.server.close();
+    throw error;
+  }
+}
+
+// The middle of the values, or the mean of the two middle ones.
+export function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
 // Polls `check` (an async function) until it returns a value that is not
 // undefined, or throws with `what` once `seconds` have passed.
 export async function poll(check, what, seconds = 20) {

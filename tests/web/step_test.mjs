@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { poll, screenOf, serve, startBrowser } from './browser.mjs';
+import { openSite, poll, screenOf } from './browser.mjs';
 
 const [siteDir, expectedProgram, nativeBin] = process.argv.slice(2);
 if (!siteDir || !expectedProgram || !nativeBin) {
@@ -113,22 +113,16 @@ function native({ program, rows }) {
   });
 }
 
+let opened;
 let site;
-let browser;
 let page;
 
 before(async () => {
-  site = await serve(siteDir);
-  browser = await startBrowser();
-  page = await browser.browser.newPage();
-  await page.setViewport({ width: 1600, height: 1000 });
-  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  opened = await openSite(siteDir);
+  ({ site, page } = opened);
 });
 
-after(async () => {
-  await browser?.stop();
-  site?.server.close();
-});
+after(() => opened?.close());
 
 // Opens the link and waits until the stepper shows call `step`.
 async function open(link, step) {
