@@ -4,6 +4,9 @@
 # is a Mach-O executable of its architecture and minimum version, uses no
 # library but libSystem and libiconv, and has no symbol of the C++ runtime.
 source "$(dirname "$0")/lane.sh"
+# Its own cache: the macOS C libraries are no other lane's, and two lanes
+# that build into one cache at once can wait for each other (.ci/run).
+zig_cache=zig-cache-macos
 source .ci/lanes/zig.sh
 
 runtime_symbols=' _*(__cxa_|__gxx_personality|_Unwind_|_Znw|_Zna|_Zdl|_Zda|_ZSt9terminate|_ZTVN10__cxxabiv1)'
