@@ -12,7 +12,7 @@
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { median, serve, startBrowser } from '../../tests/web/browser.mjs';
+import { median, openSite } from '../../tests/web/browser.mjs';
 
 const [siteDir, roundsText = '7'] = process.argv.slice(2);
 if (!siteDir) {
@@ -114,11 +114,8 @@ console.log(
     ` (the programs' modules ${kib(size.modules)}, gzipped ${kib(size.modulesGzipped)})`,
 );
 
-const site = await serve(siteDir);
-const browser = await startBrowser();
+const { site, page, close } = await openSite(siteDir);
 try {
-  const page = await browser.browser.newPage();
-  await page.setViewport({ width: 1600, height: 1000 });
   await page.goto(new URL('index.html', site.url).href);
   await page.waitForFunction(() => window.figuresPage !== undefined);
   await page.evaluate(drawRound, true); // warm-up: the module compiled, the bytes kept
@@ -148,7 +145,7 @@ try {
 
   const firstPrompt = [];
   for (let round = 1; round <= rounds; round++) {
-    const context = await browser.browser.createBrowserContext();
+    const context = await page.browser().createBrowserContext();
     try {
       const fresh = await context.newPage();
       await fresh.setViewport({ width: 1600, height: 1000 });
@@ -165,6 +162,5 @@ try {
       ` nothing cached; ${firstPrompt.map((t) => t.toFixed(0)).join(', ')})`,
   );
 } finally {
-  await browser.stop();
-  site.server.close();
+  await close();
 }

@@ -6,7 +6,7 @@
 //
 //   npm ci --ignore-scripts --prefix tests/web   (puppeteer-core)
 //   node bench/web/step_bench.mjs build-web/site [ROUNDS]
-import { median, serve, startBrowser } from '../../tests/web/browser.mjs';
+import { median, openSite } from '../../tests/web/browser.mjs';
 
 const [siteDir, roundsText = '5'] = process.argv.slice(2);
 if (!siteDir) {
@@ -60,11 +60,8 @@ async function stepRound(rows) {
   };
 }
 
-const site = await serve(siteDir);
-const browser = await startBrowser();
+const { site, page, close } = await openSite(siteDir);
 try {
-  const page = await browser.browser.newPage();
-  await page.setViewport({ width: 1600, height: 1000 });
   await page.goto(new URL('index.html', site.url).href);
   await page.waitForFunction(() => window.figuresPage !== undefined);
   for (const rows of [10, 1000]) {
@@ -80,6 +77,5 @@ try {
     );
   }
 } finally {
-  await browser.stop();
-  site.server.close();
+  await close();
 }
