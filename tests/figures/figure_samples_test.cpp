@@ -48,6 +48,24 @@ std::string as_screen_lines(std::string const& bytes)
     return column == 0 ? lines : lines + "\n";
 }
 
+// A copy of figures in a directory of its own with two programs beside it:
+// number_rhombus draws, number_hourglass fails; the others are missing.
+struct figures_beside_stand_ins {
+    scratch_dir dir;
+    std::string figures = dir.path() + "/figures";
+    // How figures' messages begin the quoted name of a program beside it.
+    std::string dir_quoted = "'" + dir.path() + "/";
+
+    figures_beside_stand_ins()
+    {
+        if (!dir.path().empty()) {
+            std::filesystem::copy_file(program_path("figures"), figures);
+            dir.script("number_rhombus", R"(printf 'drawn for %s\n' "$1")");
+            dir.script("number_hourglass", "echo half; exit 3");
+        }
+    }
+};
+
 TEST(HelpSample, IsTheProgramsOwnScreenForTheAnswerThree)
 {
     // One row per program the build makes: the screen after the answer 3 (the
@@ -155,15 +173,11 @@ TEST(FiguresDraw, RunsTheProgramsBesideItsOwnFile)
         GTEST_SKIP() << "shell scripts stand in for the programs beside figures, and the shell "
                         "starts figures itself: neither works with another system's programs";
     }
-    // A copy of figures with two programs beside it: one that draws, one
-    // that fails; the others are missing. Each is reported and the rest
-    // drawn, and the status says that some failed.
-    scratch_dir dir;
-    ASSERT_FALSE(dir.path().empty());
-    std::filesystem::copy_file(program_path("figures"), dir.path() + "/figures");
-    dir.script("number_rhombus", R"(printf 'drawn for %s\n' "$1")");
-    dir.script("number_hourglass", "echo half; exit 3");
-    auto const result = run_with(dir.path() + "/figures", {"--draw=7"});
+    // Each program is reported and the rest drawn, and the status says that
+    // some failed.
+    figures_beside_stand_ins const beside;
+    ASSERT_FALSE(beside.dir.path().empty());
+    auto const result = run_with(beside.figures, {"--draw=7"});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_TRUE(
         result.out.starts_with("number_rhombus\ndrawn for 7\n\n"
@@ -172,12 +186,11 @@ TEST(FiguresDraw, RunsTheProgramsBesideItsOwnFile)
                                "number_pyramid\n\n"))
         << result.out;
     EXPECT_TRUE(result.out.ends_with("\n\nstarred_wedge\n")) << result.out;
-    std::string const dir_quoted = "'" + dir.path() + "/";
     std::string expected_errors =
-        "figures: " + dir_quoted + "number_hourglass': exited with status 3\n";
+        "figures: " + beside.dir_quoted + "number_hourglass': exited with status 3\n";
     for (std::string const& program : listed_programs()) {
         if (program != "number_rhombus" && program != "number_hourglass") {
-            expected_errors += "figures: " + dir_quoted;
+            expected_errors += "figures: " + beside.dir_quoted;
             expected_errors += program;
             expected_errors += "': cannot run: No such file or directory\n";
         }
@@ -188,7 +201,7 @@ TEST(FiguresDraw, RunsTheProgramsBesideItsOwnFile)
     // started under another name: it still runs the build's own programs.
     auto const built =
         run_with("/bin/bash", {"-c", R"(PATH="$1:$PATH" exec -a number_rhombus "$0" --draw=2)",
-                               program_path("figures"), dir.path()});
+                               program_path("figures"), beside.dir.path()});
     EXPECT_EQ(built.exit_code, 0) << built.err;
     EXPECT_EQ(built.out, every_figure(2));
 }
@@ -202,15 +215,11 @@ TEST(FiguresDraw, MessagesFollowTheFiguresBeforeThemOnOneFile)
     // Standard output and standard error on one pipe (2>&1): each message
     // comes after the figures drawn before it, not before the first block
     // of standard output.
-    scratch_dir dir;
-    ASSERT_FALSE(dir.path().empty());
-    std::filesystem::copy_file(program_path("figures"), dir.path() + "/figures");
-    dir.script("number_rhombus", R"(printf 'drawn for %s\n' "$1")");
-    dir.script("number_hourglass", "echo half; exit 3");
-    auto const result =
-        run_with("/bin/sh", {"-c", R"(exec "$0" --draw=7 2>&1)", dir.path() + "/figures"});
+    figures_beside_stand_ins const beside;
+    ASSERT_FALSE(beside.dir.path().empty());
+    auto const result = run_with("/bin/sh", {"-c", R"(exec "$0" --draw=7 2>&1)", beside.figures});
     EXPECT_EQ(result.exit_code, 1);
-    std::string const dir_quoted = "'" + dir.path() + "/";
+    std::string const& dir_quoted = beside.dir_quoted;
     EXPECT_TRUE(result.out.starts_with(
         "number_rhombus\ndrawn for 7\n\nnumber_hourglass\nhalf\nfigures: " + dir_quoted +
         "number_hourglass': exited with status 3\n\nnumber_funnel\nfigures: " + dir_quoted +
