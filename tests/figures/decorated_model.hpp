@@ -1,11 +1,14 @@
 // The binary triangles and the starred wedge, built from their rows for the
 // tests. Their prompts and supported row counts are rows of the table of the
-// figures (figure_table.hpp), which points to these.
+// figures (figure_table.hpp), which points to their models (figure_of).
 #pragma once
 
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "figures/figure_model.hpp"
 #include "figures/figure_text.hpp"
 
 namespace decorated_model {
@@ -89,6 +92,44 @@ inline count starred_wedge_bytes()
         total += 5 + i + 1;
     }
     return total;
+}
+
+class binary_figure_model final : public figure_text::figure_model {
+public:
+    explicit constexpr binary_figure_model(bool wedge) : wedge_(wedge) {}
+    [[nodiscard]] std::string text(count n) const override
+    {
+        return binary_figure(wedge_, static_cast<int>(n));
+    }
+    [[nodiscard]] count bytes(count n) const override { return binary_bytes(n); }
+
+private:
+    bool wedge_;
+};
+
+// The same five rows whatever n.
+class starred_wedge_model final : public figure_text::figure_model {
+public:
+    [[nodiscard]] std::string text(count /*n*/) const override { return starred_wedge(); }
+    [[nodiscard]] count bytes(count /*n*/) const override { return starred_wedge_bytes(); }
+};
+
+inline binary_figure_model const binary_wedge{true};
+inline binary_figure_model const binary_stack{false};
+inline starred_wedge_model const starred_wedge_figure;
+
+inline figure_text::figure_model const& figure_of(std::string_view program)
+{
+    if (program == "binary_wedge") {
+        return binary_wedge;
+    }
+    if (program == "binary_stack") {
+        return binary_stack;
+    }
+    if (program == "starred_wedge") {
+        return starred_wedge_figure;
+    }
+    throw std::invalid_argument(std::string(program));
 }
 
 }  // namespace decorated_model

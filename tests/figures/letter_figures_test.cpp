@@ -19,8 +19,8 @@
 namespace {
 
 using figure_table::prompt_of;
+using letter_model::figure_of;
 using letter_model::letter_program;
-using letter_model::program_named;
 using testing_support::run_program;
 using testing_support::same_text;
 
@@ -129,7 +129,7 @@ TEST(LetterFigures, LargestRowCountsEndWithTheRightFirstAndLastRows)
         {"letter_countdown", 10937},
     };
     for (auto const& c : cases) {
-        letter_program const& p = program_named(c.program);
+        letter_program const& p = figure_of(c.program);
         std::string const prompt = prompt_of(c.program);
         int const first = p.top_row_is_n ? c.n : 1;
         int const last = p.top_row_is_n ? 1 : c.n;

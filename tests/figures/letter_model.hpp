@@ -4,14 +4,16 @@
 // holds the low 8 bits of its code: the programs count differently (a signed
 // byte in the arch, int elsewhere) and must come out the same. The figures'
 // prompts and supported row counts are rows of the table of the figures
-// (figure_table.hpp), which points to these.
+// (figure_table.hpp), which points to their models (figure_of).
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "figures/figure_model.hpp"
 #include "figures/figure_text.hpp"
 
 namespace letter_model {
@@ -116,7 +118,19 @@ inline std::uint64_t funnel_size(int n) { return rows_bytes(funnel_row_bytes, n)
 inline std::uint64_t steps_size(int n) { return rows_bytes(steps_row_bytes, n); }
 inline std::uint64_t countdown_size(int n) { return rows_bytes(countdown_row_bytes, n); }
 
-struct letter_program {
+class letter_program final : public figure_text::figure_model {
+public:
+    letter_program(std::string name, bool top_row_is_n, std::string (*row)(int n, int i),
+                   std::uint64_t (*figure_size)(int n))
+        : name(std::move(name)), top_row_is_n(top_row_is_n), row(row), figure_size(figure_size)
+    {
+    }
+    [[nodiscard]] std::string text(figure_text::count n) const override;
+    [[nodiscard]] figure_text::count bytes(figure_text::count n) const override
+    {
+        return static_cast<figure_text::count>(figure_size(static_cast<int>(n)));
+    }
+
     std::string name;
     bool top_row_is_n;  // rows n, n - 1, ..., 1; else 1, 2, ..., n
     std::string (*row)(int n, int i);
@@ -131,7 +145,7 @@ inline letter_program const programs[] = {
     {"letter_countdown", false, countdown_row, countdown_size},
 };
 
-inline letter_program const& program_named(std::string_view name)
+inline letter_program const& figure_of(std::string_view name)
 {
     for (auto const& p : programs) {
         if (p.name == name) {
@@ -149,6 +163,11 @@ inline std::string figure(letter_program const& p, int n)
         rows += p.row(n, p.top_row_is_n ? n + 1 - k : k);
     }
     return rows;
+}
+
+inline std::string letter_program::text(figure_text::count n) const
+{
+    return figure(*this, static_cast<int>(n));
 }
 
 }  // namespace letter_model

@@ -5,13 +5,17 @@
 // the hollow rhombus blanks all but the edges and the centre, the star
 // rhombus shows the even values as a star. The figures differ in the order of
 // their half-widths. Their prompts and supported row counts are rows of the
-// table of the figures (figure_table.hpp), which points to these.
+// table of the figures (figure_table.hpp), which points to their models
+// (figure_of).
 #pragma once
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "figures/figure_model.hpp"
 #include "figures/figure_text.hpp"
 
 namespace mirrored_model {
@@ -124,6 +128,49 @@ inline count mirrored_figure_bytes(order o, count (*cell_bytes)(count m), int n)
         total += mirrored_row_bytes(m, cell_bytes(m));
     }
     return total;
+}
+
+// One program's figure: its order and how its cells show.
+class figure final : public figure_text::figure_model {
+public:
+    constexpr figure(char const* program, order o, cell_text cell, count (*cell_bytes)(count m))
+        : program(program), order_(o), cell_(cell), cell_bytes_(cell_bytes)
+    {
+    }
+    [[nodiscard]] std::string text(count n) const override
+    {
+        return mirrored_figure(order_, cell_, static_cast<int>(n));
+    }
+    [[nodiscard]] count bytes(count n) const override
+    {
+        return mirrored_figure_bytes(order_, cell_bytes_, static_cast<int>(n));
+    }
+
+    char const* program;
+
+private:
+    order order_;
+    cell_text cell_;
+    count (*cell_bytes_)(count m);
+};
+
+inline figure const figures[] = {
+    {"number_rhombus", order::rhombus, number_cell, number_cells},
+    {"number_hourglass", order::hourglass, number_cell, number_cells},
+    {"number_funnel", order::funnel, number_cell, number_cells},
+    {"number_pyramid", order::pyramid, number_cell, number_cells},
+    {"hollow_rhombus", order::rhombus, hollow_cell, hollow_cells},
+    {"star_rhombus", order::rhombus, star_cell, star_cells},
+};
+
+inline figure const& figure_of(std::string_view program)
+{
+    for (auto const& f : figures) {
+        if (program == f.program) {
+            return f;
+        }
+    }
+    throw std::invalid_argument(std::string(program));
 }
 
 }  // namespace mirrored_model

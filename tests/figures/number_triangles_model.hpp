@@ -1,9 +1,9 @@
 // A small model of the number triangles, built from their shapes: for a row
 // count n, the exact text of every row each figure writes through a pipe,
 // and the size of every row without building it (for row counts whose
-// output is gigabytes). The figures' prompts, supported row counts and byte
-// counts are rows of the table of the figures (figure_table.hpp), which
-// points to these.
+// output is gigabytes). The figures' prompts and supported row counts are
+// rows of the table of the figures (figure_table.hpp), which points to their
+// models (figure_of).
 #pragma once
 
 #include <algorithm>
@@ -11,11 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "figures/figure_model.hpp"
 #include "figures/figure_text.hpp"
 
 namespace number_triangles_model {
 
-using count = long long;
+using figure_text::count;
 
 // Each figure is its shape: row i (numbered as the figure numbers it) is an
 // optional indent of width w (figure_text::indent), some single spaces,
@@ -31,7 +32,16 @@ struct row_shape {
     count cells;
 };
 
-struct figure {
+class figure final : public figure_text::figure_model {
+public:
+    constexpr figure(char const* program, bool counts_up, int cell_width, char const* row_end,
+                     row_shape (*row)(count n, count i))
+        : program(program), counts_up(counts_up), cell_width(cell_width), row_end(row_end), row(row)
+    {
+    }
+    [[nodiscard]] std::string text(count n) const override;
+    [[nodiscard]] count bytes(count n) const override;
+
     char const* program;
     bool counts_up;  // rows i = 1, 2, ..., n from the top, or n, n - 1, ..., 1
     int cell_width;  // field of the cell format; 0 for "%d"
@@ -137,5 +147,8 @@ inline count rows_size(figure const& f, count n)
     }
     return total;
 }
+
+inline std::string figure::text(count n) const { return render_rows(*this, n); }
+inline count figure::bytes(count n) const { return rows_size(*this, n); }
 
 }  // namespace number_triangles_model

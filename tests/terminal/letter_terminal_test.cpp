@@ -16,8 +16,8 @@
 
 namespace {
 
+using letter_model::figure_of;
 using letter_model::letter_program;
-using letter_model::program_named;
 using testing_support::terminal;
 using testing_support::trimmed;
 
@@ -176,7 +176,7 @@ TEST(LetterFiguresOnTerminal, RowsOfEightyColumnsAreFollowedByAnEmptyLine)
         {"letter_steps", 40, 25, 22, 1, false},
     };
     for (auto const& c : cases) {
-        letter_program const& p = program_named(c.program);
+        letter_program const& p = figure_of(c.program);
         auto const screen = draw(p, c.n, c.height);
         ASSERT_EQ(screen.size(), static_cast<std::size_t>(c.height)) << c.program;
         EXPECT_EQ(decoded(screen[c.wide_line]).size(), 80U) << c.program;
@@ -204,7 +204,7 @@ TEST(LetterFiguresOnTerminal, CodesOutsidePrintableAsciiShowAsGlyphsInPlace)
     // and goes on from 255 down to A.
     glyph_case const cases[] = {{"letter_steps", 110}, {"letter_countdown", 219}};
     for (auto const& c : cases) {
-        letter_program const& p = program_named(c.program);
+        letter_program const& p = figure_of(c.program);
         auto const screen = draw(p, c.n, 25);
         std::u32string shown;
         for (auto const& line : screen) {

@@ -304,7 +304,7 @@ TEST(TerminalEnvironment, GlyphsAreInTheLocalesCharacterSet)
 
     // 97 rows reach codes 0, 1, 127, 128 and 255 (row i holds codes i + 64
     // to 2i + 63, modulo 256).
-    auto const& steps = letter_model::program_named("letter_steps");
+    auto const& steps = letter_model::figure_of("letter_steps");
     std::string const steps_prompt = figure_table::prompt_of("letter_steps");
     std::string const codes = letter_model::figure(steps, 97);
     for (auto const& c : cases) {
