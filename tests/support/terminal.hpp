@@ -128,7 +128,7 @@ bool wait_until(std::function<bool()> const& done,
 // Reads a whole file ("" when it does not exist).
 std::string read_file(std::string const& path);
 
-// Text of a named file in a directory, trailing newline removed.
+// The text without the line ends (LF and CR) at its end.
 std::string trimmed(std::string text);
 
 // The lines a text written from the top of the 80-column screen shows, as

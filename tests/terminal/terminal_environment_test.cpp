@@ -5,15 +5,9 @@
 // the user sees is read from a tmux pane.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -26,152 +20,17 @@
 #include "figures/mirrored_model.hpp"
 #include "frame/console.hpp"
 #include "support/process.hpp"
+#include "support/pty_program.hpp"
 #include "support/terminal.hpp"
 #include "support/terminal_names.hpp"
 
 namespace {
 
 using mirrored_model::mirrored_row;
+using testing_support::pty_program;
 using namespace testing_support::terminal_names;
 
 constexpr std::string_view clear_sequence = "\x1b[25m\x1b[2J\x1b[H";
-
-// A program on a pseudo-terminal of the test's own, 80x25, with standard
-// input, output and error on it (output to a file instead, when given). What
-// it writes is read from the terminal's master side, after the terminal's
-// output processing, byte for byte.
-class pty_program {
-public:
-    struct options {
-        // "NAME=value" to set, "NAME" alone to remove from the environment.
-        std::vector<std::string> environment;
-        // Output processing flags to clear on the terminal before the start.
-        tcflag_t clear_oflag = 0;
-        std::string output_file;
-        // The program's arguments (argv[1] on).
-        std::vector<std::string> arguments{};
-    };
-
-    pty_program(std::string const& program, options const& how)
-    {
-        std::vector<std::string> entries;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            entries.emplace_back(*entry);
-        }
-        for (auto const& change : how.environment) {
-            std::string const name = change.substr(0, change.find('='));
-            std::erase_if(entries,
-                          [&](std::string const& e) { return e.rfind(name + "=", 0) == 0; });
-            if (change.find('=') != std::string::npos) {
-                entries.push_back(change);
-            }
-        }
-        std::vector<char*> envp;
-        envp.reserve(entries.size() + 1);
-        for (auto& e : entries) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        std::vector<std::string> words = {program_path(program)};
-        words.insert(words.end(), how.arguments.begin(), how.arguments.end());
-        std::vector<char*> argv;
-        argv.reserve(words.size() + 1);
-        for (auto& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-
-        pid_ = testing_support::fork_on_terminal(master_, 25, 80);
-        if (pid_ == 0) {
-            termios settings{};
-            ::tcgetattr(STDIN_FILENO, &settings);
-            settings.c_oflag &= ~how.clear_oflag;
-            ::tcsetattr(STDIN_FILENO, TCSANOW, &settings);
-            if (!how.output_file.empty()) {
-                int const fd = ::open(how.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                ::dup2(fd, STDOUT_FILENO);
-                ::close(fd);
-            }
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-    }
-    pty_program(pty_program const&) = delete;
-    pty_program& operator=(pty_program const&) = delete;
-    ~pty_program()
-    {
-        if (pid_ > 0 && status_ < 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) {
-            ::close(master_);
-        }
-    }
-
-    // Reads until the bytes contain `text` after `from`; false at the deadline.
-    bool wait_for(std::string_view text, std::size_t from = 0)
-    {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (bytes_.find(text, std::min(from, bytes_.size())) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline || !read_some(100)) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    void type(std::string_view keys)
-    {
-        ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    }
-
-    // Reads until the program has closed the terminal; returns its exit
-    // status (-1 when it did not end by the deadline).
-    int finish()
-    {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ended_ && std::chrono::steady_clock::now() < deadline) {
-            read_some(100);
-        }
-        if (!ended_) {
-            return -1;
-        }
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return status_;
-    }
-
-    [[nodiscard]] std::string const& bytes() const { return bytes_; }
-
-private:
-    // False once the terminal is closed (the program ended).
-    bool read_some(int timeout_ms)
-    {
-        pollfd ready{master_, POLLIN, 0};
-        if (::poll(&ready, 1, timeout_ms) <= 0) {
-            return true;
-        }
-        char chunk[65536];
-        ssize_t const got = ::read(master_, chunk, sizeof chunk);
-        if (got > 0) {
-            bytes_.append(chunk, static_cast<std::size_t>(got));
-            return true;
-        }
-        if (got < 0 && errno == EINTR) {
-            return true;
-        }
-        ended_ = true;  // EIO: no process has the terminal open any more
-        return false;
-    }
-
-    int master_ = -1;
-    pid_t pid_ = -1;
-    int status_ = -1;
-    bool ended_ = false;
-    std::string bytes_;
-};
 
 // Runs a program on its own terminal: types `answer` and Enter at the
 // prompt, waits until `last` has been drawn, presses a key. Returns the
@@ -183,9 +42,9 @@ std::string typed_run(std::string const& program, std::string const& prompt,
     pty_program run(program, how);
     EXPECT_TRUE(run.wait_for(prompt)) << program << ": no prompt";
     std::size_t const echo_from = run.bytes().size();
-    run.type(answer + "\r");
+    EXPECT_TRUE(run.type(answer + "\r")) << program;
     EXPECT_TRUE(run.wait_for(last, echo_from)) << program << ": the figure did not end";
-    run.type("x");
+    EXPECT_TRUE(run.type("x")) << program;
     EXPECT_EQ(run.finish(), 0) << program;
     return run.bytes();
 }
@@ -447,9 +306,9 @@ TEST(TerminalEnvironment, LinesEndInOneCrWhoeverAddsIt)
 
         pty_program ended("number_rhombus", how);
         ASSERT_TRUE(ended.wait_for(rhombus_prompt)) << c.name;
-        ended.type("\x04");
+        EXPECT_TRUE(ended.type("\x04")) << c.name;
         EXPECT_TRUE(ended.wait_for("entered")) << c.name;
-        ended.type("x");
+        EXPECT_TRUE(ended.type("x")) << c.name;
         EXPECT_EQ(ended.finish(), 1) << c.name;
         EXPECT_EQ(ended.bytes(), std::string(clear_sequence) + rhombus_prompt +
                                      "\r\nnumber_rhombus: no row count was entered\r\n")

@@ -25,6 +25,7 @@
 #include "frame/platform/pending_text.hpp"
 #include "support/memory_file.hpp"
 #include "support/process.hpp"
+#include "support/pty_program.hpp"
 #include "support/terminal.hpp"
 #include "support/terminal_names.hpp"
 #include "support/write_log.hpp"
@@ -33,6 +34,7 @@ namespace {
 
 using frame::terminal_console;
 using testing_support::memory_file;
+using testing_support::pty_program;
 using namespace testing_support::terminal_names;
 using testing_support::run_program;
 
@@ -301,49 +303,23 @@ TEST(TerminalHandOver, SigtermDuringAWriteLetsEveryByteOfItArrive)
         GTEST_SKIP() << "needs to see the write the program is blocked in";
     }
     for (int round = 0; round < 3; ++round) {
-        int master = -1;
-        int const pid = testing_support::fork_on_terminal(master, 25, 80);
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            termios settings{};
-            ::tcgetattr(STDOUT_FILENO, &settings);
-            settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-            ::tcsetattr(STDOUT_FILENO, TCSANOW, &settings);
-            std::string const path = program_path("wrapped_ramp");
-            ::execl(path.c_str(), path.c_str(), "4000", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        long long received = 0;
-        char buffer[4096];
-        auto const read_some = [&](int timeout_ms) {
-            pollfd ready{master, POLLIN, 0};
-            if (::poll(&ready, 1, timeout_ms) <= 0) {
-                return false;
-            }
-            ssize_t const got = ::read(master, buffer, sizeof buffer);
-            if (got > 0) {
-                received += got;
-            }
-            return got > 0;
-        };
+        pty_program run("wrapped_ramp",
+                        {.clear_oflag = static_cast<tcflag_t>(OPOST), .arguments = {"4000"}});
+        ASSERT_GT(run.pid(), 0);
         // Some of the drawing read (a different amount each round), then
         // none until the program waits in a write.
-        while (received < 20000 + round * 7000 && read_some(10000)) {
-        }
+        ASSERT_TRUE(run.wait_for_size(20000 + static_cast<std::size_t>(round) * 7000));
         long long in_flight = -1;
         ASSERT_TRUE(wait_until([&] {
-            in_flight = testing_support::write_size(pid, STDOUT_FILENO);
+            in_flight = testing_support::write_size(run.pid(), STDOUT_FILENO);
             return in_flight > 0;
         })) << "the program never blocked in a write";
-        long long const written_before = testing_support::bytes_written(pid);
-        ::kill(pid, SIGTERM);
-        while (read_some(2000)) {
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ::close(master);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-        EXPECT_EQ(received, written_before + in_flight) << "round " << round;
+        long long const written_before = testing_support::bytes_written(run.pid());
+        ::kill(run.pid(), SIGTERM);
+        EXPECT_EQ(run.finish(), 128 + SIGTERM);
+        EXPECT_EQ(run.signal(), SIGTERM);
+        EXPECT_EQ(static_cast<long long>(run.bytes().size()), written_before + in_flight)
+            << "round " << round;
     }
 }
 

@@ -22,9 +22,6 @@ using mirrored_model::mirrored_row;
 
 using namespace testing_support::terminal_names;
 
-// Runs a program in the pane between two snapshots of the terminal's
-// settings; its exit status lands in {dir}/status. Then whatever input is
-// left for the shell within half a second is kept in {dir}/leftover.
 // Waits until the program has drawn and sits blocked in its key wait: in a
 // read, with the terminal in raw mode. Returns its pid.
 int wait_for_key_wait(terminal& term)
