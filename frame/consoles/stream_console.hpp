@@ -17,7 +17,7 @@
 
 namespace frame {
 
-// Where a stream's bytes wait: a buffer of stream_buffer_size bytes, the
+// Where a stream's bytes wait: a buffer of buffer_size bytes, the
 // descriptor it goes to, and how far it is filled. It outlives the consoles
 // that write into it.
 struct stream_state {
