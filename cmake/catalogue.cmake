@@ -3,8 +3,12 @@
 # C++ and for the site's build. figures_read_catalogue(FILE DIR) reads FILE,
 # writes DIR/frame/catalogue_rows.inc, the rows as C++ initializers for
 # frame/catalogue.hpp, and sets:
-#   FIGURES_CATALOGUE                 the programs' names, in the file's order
-#   FIGURES_CATALOGUE_<name>_INPUT    rows or fixed
+#   FIGURES_CATALOGUE                 the figure programs' names, in the
+#                                     file's order
+#   FIGURES_CATALOGUE_LISTING         the name of the program that lists
+#                                     them (its row's input is "lists"),
+#                                     empty when no row says so
+#   FIGURES_CATALOGUE_<name>_INPUT    rows, fixed or lists
 #   FIGURES_CATALOGUE_<name>_OUTPUT   text or codes
 #   FIGURES_CATALOGUE_<name>_SUMMARY  what it draws
 #   FIGURES_CATALOGUE_<name>_QUOTED   the summary as a C++ and JSON string
@@ -13,6 +17,7 @@ function(figures_read_catalogue file dir)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
   file(STRINGS ${file} lines ENCODING UTF-8)
   set(names "")
+  set(listing "")
   set(settings "")
   set(rows "")
   foreach(line IN LISTS lines)
@@ -25,15 +30,14 @@ function(figures_read_catalogue file dir)
     if(line MATCHES "[][;]")
       message(FATAL_ERROR "${file}: a semicolon or a square bracket in: ${line}")
     endif()
-    if(NOT line MATCHES "^([a-z][a-z0-9_]*)[ \t]+(rows|fixed)[ \t]+(text|codes)[ \t]+(.+)$")
-      message(FATAL_ERROR "${file}: not a row (program, rows or fixed, text or codes, summary): "
-                          "${line}")
+    if(NOT line MATCHES "^([a-z][a-z0-9_]*)[ \t]+(rows|fixed|lists)[ \t]+(text|codes)[ \t]+(.+)$")
+      message(FATAL_ERROR "${file}: not a row (program, rows or fixed or lists, text or codes, "
+                          "summary): ${line}")
     endif()
     set(name ${CMAKE_MATCH_1})
-    if(name IN_LIST names)
+    if(name IN_LIST names OR name STREQUAL listing)
       message(FATAL_ERROR "${file}: ${name} twice")
     endif()
-    list(APPEND names ${name})
     set(prefix FIGURES_CATALOGUE_${name})
     set(${prefix}_INPUT ${CMAKE_MATCH_2})
     set(${prefix}_OUTPUT ${CMAKE_MATCH_3})
@@ -42,6 +46,15 @@ function(figures_read_catalogue file dir)
     string(REPLACE "\"" "\\\"" quoted "${quoted}")
     set(${prefix}_QUOTED "\"${quoted}\"")
     list(APPEND settings ${prefix}_INPUT ${prefix}_OUTPUT ${prefix}_SUMMARY ${prefix}_QUOTED)
+    # The program that lists the others is no row of the C++ table.
+    if(${prefix}_INPUT STREQUAL "lists")
+      if(listing)
+        message(FATAL_ERROR "${file}: ${listing} and ${name} both list the programs")
+      endif()
+      set(listing ${name})
+      continue()
+    endif()
+    list(APPEND names ${name})
     set(asks_rows true)
     if(${prefix}_INPUT STREQUAL "fixed")
       set(asks_rows false)
@@ -67,6 +80,7 @@ function(figures_read_catalogue file dir)
   file(CONFIGURE OUTPUT ${FIGURES_CATALOGUE_DIR}/frame/catalogue_rows.inc CONTENT "${header}" @ONLY)
 
   set(FIGURES_CATALOGUE ${names} PARENT_SCOPE)
+  set(FIGURES_CATALOGUE_LISTING "${listing}" PARENT_SCOPE)
   foreach(setting IN LISTS settings ITEMS FIGURES_CATALOGUE_DIR)
     set(${setting} "${${setting}}" PARENT_SCOPE)
   endforeach()

@@ -31,9 +31,11 @@ endfunction()
 # which the C++ and JSON strings escape.
 set(file ${scratch}/accepted.txt)
 file(WRITE ${file} "# a comment\n\n  alpha_1   rows text\t  a \"quoted\" back\\slash, 2i-1  \n"
-                   "beta fixed\tcodes  b\n")
+                   "lister lists text  the others\n" "beta fixed\tcodes  b\n")
 figures_read_catalogue(${file} ${scratch}/accepted)
 expect_equal("the names" "${FIGURES_CATALOGUE}" "alpha_1;beta")
+expect_equal("the program that lists" "${FIGURES_CATALOGUE_LISTING}" "lister")
+expect_equal("lister's summary" "${FIGURES_CATALOGUE_lister_SUMMARY}" "the others")
 expect_equal("alpha_1's input" "${FIGURES_CATALOGUE_alpha_1_INPUT}" "rows")
 expect_equal("alpha_1's output" "${FIGURES_CATALOGUE_alpha_1_OUTPUT}" "text")
 expect_equal("alpha_1's summary" "${FIGURES_CATALOGUE_alpha_1_SUMMARY}"
@@ -73,6 +75,9 @@ refused(no_summary "alpha rows text\n" "not a row")
 refused(name "Alpha rows text one\n" "not a row")
 refused(twice "alpha rows text one\nbeta rows text two\nalpha fixed text three\n" "alpha twice")
 refused(no_row "# only a comment\n\n" "no row")
+refused(no_figure "lister lists text the others\n" "no row")
+refused(two_lists "one lists text a\ntwo lists text b\nalpha rows text c\n" "one and two both list")
+refused(listed_twice "alpha rows text a\nalpha lists text b\n" "alpha twice")
 
 file(REMOVE_RECURSE ${scratch})
 if(failures)

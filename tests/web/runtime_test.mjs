@@ -195,7 +195,9 @@ const figurePrograms = readFileSync(join(source, 'frame', 'catalogue.txt'), 'utf
   .split('\n')
   .map((line) => line.trim())
   .filter((line) => line !== '' && !line.startsWith('#'))
-  .map((line) => line.split(/\s+/)[0]);
+  .map((line) => line.split(/\s+/))
+  .filter(([, input]) => input !== 'lists')
+  .map(([name]) => name);
 
 async function stepped(program, typed, hold) {
   const keyboard = new Keyboard();
