@@ -65,8 +65,9 @@ TEST(Help, EachKindHasItsUsageItsOptionsAndItsExitStatuses)
         {"the list",
          kind::list,
          "",
-         {"Usage: number_rhombus [--draw=ROWS]\n  or:  number_rhombus OPTION\n",
-          "\nList the figure programs, one a line, each with what it draws.\n\nRun a program",
+         // Its summary (the catalogue's row), and no sample after it.
+         {"Usage: number_rhombus [--draw=ROWS]\n  or:  number_rhombus OPTION\nList ",
+          ".\n\nRun a program by its name to draw its figure.\n",
           "\n      --draw=ROWS  draw every figure for ROWS rows\n",
           "\n      --help       display this help and exit\n",
           "\n 1  standard output could not be written, or a program could not draw\n"},
