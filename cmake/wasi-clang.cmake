@@ -3,7 +3,7 @@
 # clang, lld, wasi-libc, libc++-14-dev-wasm32, libc++abi-14-dev-wasm32,
 # libclang-rt-14-dev-wasm32). Each program is a WebAssembly module,
 # <program>.wasm, that web/runtime.js runs; the page gives it its terminal
-# (frame/web/). Nothing here runs what is built.
+# (frame/platform/web/). Nothing here runs what is built.
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 # What CMake needs to know of the system (wasi/Platform/WASI.cmake).

@@ -11,5 +11,5 @@
 // Both accept the same compile-time checked formats (format.hpp).
 #pragma once
 
-#include "frame/stream_console.hpp"
-#include "frame/terminal_console.hpp"
+#include "frame/consoles/stream_console.hpp"
+#include "frame/consoles/terminal_console.hpp"

@@ -23,8 +23,8 @@
 #pragma once
 
 #include "frame/catalogue.hpp"
-#include "frame/listing.hpp"
-#include "frame/program.hpp"
+#include "frame/program/listing.hpp"
+#include "frame/program/program.hpp"
 
 // The name the program is built under, which its --version line gives:
 // figures/CMakeLists.txt defines it for each program's own source.

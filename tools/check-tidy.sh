@@ -61,7 +61,7 @@ fi
 
 # The web build's database: its compiler's own command lines, target and all.
 web_build=$root/build-tidy-web
-# Without that toolchain the configure fails, and frame/web/ is reported
+# Without that toolchain the configure fails, and frame/platform/web/ is reported
 # below as not checked.
 web_database=
 if cmake -S . -B "$web_build" -G Ninja --toolchain cmake/wasi-clang.cmake \

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # The page's step mode: a copy of a figure's source in which every console
 # call of its loops (out.printf) first reports its line and the counters in
-# scope there (frame/web/step.hpp), and the names of those counters a line,
+# scope there (frame/platform/web/step.hpp), and the names of those counters a line,
 # as JSON for the page. The copy keeps every line where it was; only the
 # `out` of each call becomes the report's call, which hands `out` back.
 #
@@ -110,7 +110,7 @@ def main():
         sys.exit(f"{source}: no out.printf calls found")
 
     with open(copy, "wb") as out:
-        out.write(b'#include "frame/web/step.hpp"\n#line 1 "' + source.encode() + b'"\n')
+        out.write(b'#include "frame/platform/web/step.hpp"\n#line 1 "' + source.encode() + b'"\n')
         out.write(b"".join(pieces))
     with open(names_json, "w", encoding="utf-8") as out:
         json.dump(names, out, separators=(",", ":"))

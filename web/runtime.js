@@ -139,7 +139,7 @@ class Process {
     return held instanceof Promise ? Promise.race([held, this.interrupted]) : null;
   }
 
-  // The page's imports (frame/web/page.hpp, frame/web/step.hpp).
+  // The page's imports (frame/platform/web/page.hpp, frame/platform/web/step.hpp).
   figuresImports() {
     const bytes = this.keys.bytes;
     const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -310,7 +310,7 @@ class Process {
 // it read from the answer.
 //
 // `step` (web/stepper.js), for a stepped run: the program's figure is built
-// to report each console call (frame/web/step.hpp); step.call(line, values)
+// to report each console call (frame/platform/web/step.hpp); step.call(line, values)
 // is told of each before it is made, and step.input() when the program then
 // waits for keys; either may return a promise, which the program waits for.
 export async function runProgram({

@@ -1,6 +1,6 @@
 // Step mode: a figure's run one console call at a time. The program's own
 // module reports each call of its loops before it makes it (its line and the
-// counters in scope, frame/web/step.hpp, through web/runtime.js's `step`
+// counters in scope, frame/platform/web/step.hpp, through web/runtime.js's `step`
 // option); the trace kept here is that report and the bytes the program
 // wrote, nothing modelled. The program is kept one call ahead of what is
 // shown, so that the bytes of the call shown are complete; going back

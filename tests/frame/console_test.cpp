@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/console.hpp"
+#include "frame/consoles/terminal_echo.hpp"
 #include "support/memory_file.hpp"
 
 namespace {
@@ -273,7 +274,7 @@ TEST(Console, TerminalColumnRestartsAfterClearAndEnter)
         o.printf("%*s", 70, " ");
         o.clrscr();
         o.printf("%*s", 79, " ");
-        o.echoed(true, 0);  // the Enter that ended a typed answer
+        frame::detail::terminal_echo(o).echoed(true, 0);  // the Enter that ended a typed answer
         o.printf("%*s", 5, " ");
         o.printf("x");
     });

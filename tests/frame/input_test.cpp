@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/input.hpp"
+#include "frame/input/input.hpp"
 #include "support/system.hpp"
 
 namespace {

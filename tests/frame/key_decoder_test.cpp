@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <string>
 
-#include "frame/key_decoder.hpp"
+#include "frame/platform/shared/key_decoder.hpp"
 
 namespace {
 

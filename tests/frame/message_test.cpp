@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/message.hpp"
+#include "frame/program/message.hpp"
 
 namespace {
 

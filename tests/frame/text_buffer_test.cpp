@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/text_buffer.hpp"
+#include "frame/text/text_buffer.hpp"
 
 namespace {
 

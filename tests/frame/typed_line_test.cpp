@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/typed_line.hpp"
+#include "frame/input/typed_line.hpp"
 #include "support/memory_file.hpp"
 #include "support/system.hpp"
 

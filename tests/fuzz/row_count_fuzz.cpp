@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "frame/input.hpp"
+#include "frame/input/input.hpp"
 #include "fuzz/row_count_model.hpp"
 #include "support/system.hpp"
 

@@ -20,8 +20,8 @@ trap 'rm -rf "$work"' EXIT
 "$compiler" -std=c++20 -O1 -g -fno-omit-frame-pointer \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$root" -I"$root/tests" \
-    "$here/row_count_fuzz.cpp" "$root/frame/input.cpp" "$root/frame/posix/descriptors.cpp" \
-    "$root/frame/decimal.cpp" "$root/frame/write_error.cpp" "$root/tests/support/system.cpp" -o "$work/row_count_fuzz"
+    "$here/row_count_fuzz.cpp" "$root/frame/input/input.cpp" "$root/frame/platform/posix/descriptors.cpp" \
+    "$root/frame/text/decimal.cpp" "$root/frame/consoles/write_error.cpp" "$root/tests/support/system.cpp" -o "$work/row_count_fuzz"
 
 mkdir "$work/corpus" "$work/found"
 cp "$here"/corpus/* "$work/corpus/"

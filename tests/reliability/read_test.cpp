@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "figures/figure_table.hpp"
-#include "frame/input.hpp"
+#include "frame/input/input.hpp"
 #include "fuzz/row_count_model.hpp"
 #include "support/process.hpp"
 #include "support/system.hpp"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "frame/glyphs.hpp"
+#include "frame/text/glyphs.hpp"
 #include "support/process.hpp"
 
 namespace testing_support {

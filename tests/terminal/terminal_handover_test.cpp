@@ -22,7 +22,7 @@
 
 #include "figures/figure_table.hpp"
 #include "frame/console.hpp"
-#include "frame/pending_text.hpp"
+#include "frame/platform/pending_text.hpp"
 #include "support/memory_file.hpp"
 #include "support/process.hpp"
 #include "support/terminal.hpp"

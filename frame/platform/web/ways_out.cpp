@@ -1,0 +1,9 @@
+// No signals on the page: the interrupt key and the page's Stop end the
+// program from outside it (web/runtime.js), with nothing to put back.
+#include "frame/platform/platform.hpp"
+
+namespace frame::platform {
+
+void install_ways_out() {}
+
+}  // namespace frame::platform

@@ -1,0 +1,11 @@
+// The main of `figures`: the list of the figure programs (catalogue.hpp),
+// and `figures --draw=ROWS`, which runs each of them (docs/design.md).
+#pragma once
+
+#include "frame/program/command_line.hpp"
+
+namespace frame::detail {
+
+int list_figures(invocation const& given);
+
+}  // namespace frame::detail
