@@ -63,11 +63,11 @@ template <class Figure>
 int run(int argc, char** argv, format<> prompt, Figure figure)
 {
     static_assert(detail::checked<Figure> && detail::has_own_row,
-                  "no row for this figure program (FIGURES_PROGRAM) in frame/catalogue.hpp: "
-                  "add {\"<program>\", \"<what it draws>\"} to detail::catalogue");
+                  "no row for this figure program (FIGURES_PROGRAM) in frame/catalogue.txt: "
+                  "add the line `<program> rows text <what it draws>`");
     static_assert(detail::checked<Figure> && (!detail::has_own_row || detail::own_row_asks_rows),
-                  "this figure's main passes a prompt, but its row in frame/catalogue.hpp "
-                  "says it asks for no rows: remove the row's `false`, or the prompt");
+                  "this figure's main passes a prompt, but its row in frame/catalogue.txt "
+                  "says it asks for no rows: make the row's `fixed` `rows`, or remove the prompt");
     return detail::run(detail::invoked(argc, argv),
                        {prompt, &figure, [](void* self, detail::output const& where, int n) {
                             detail::draw_on(where, *static_cast<Figure*>(self), n);
@@ -79,11 +79,11 @@ template <class Figure>
 int run(int argc, char** argv, Figure figure)
 {
     static_assert(detail::checked<Figure> && detail::has_own_row,
-                  "no row for this figure program (FIGURES_PROGRAM) in frame/catalogue.hpp: "
-                  "add {\"<program>\", \"<what it draws>\", false} to detail::catalogue");
+                  "no row for this figure program (FIGURES_PROGRAM) in frame/catalogue.txt: "
+                  "add the line `<program> fixed text <what it draws>`");
     static_assert(detail::checked<Figure> && (!detail::has_own_row || !detail::own_row_asks_rows),
-                  "this figure's main passes no prompt, but its row in frame/catalogue.hpp "
-                  "says it asks for rows: add `false` to the row, or pass the prompt");
+                  "this figure's main passes no prompt, but its row in frame/catalogue.txt "
+                  "says it asks for rows: make the row's `rows` `fixed`, or pass the prompt");
     return detail::run(detail::invoked(argc, argv),
                        {std::nullopt, &figure, [](void* self, detail::output const& where, int) {
                             detail::draw_on(where, *static_cast<Figure*>(self));

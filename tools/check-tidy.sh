@@ -50,7 +50,8 @@ if command -v "$mingw" >/dev/null; then
     cmake -S . -B "$windows_build" -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
         -DBUILD_TESTING=$testing >/dev/null
     cmake -S tests/wine -B "$windows_build/host" -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-        -DFIGURES_SOURCE_DIR="$root" -DFIGURES_TESTED_BIN_DIR="$windows_build/bin" >/dev/null
+        -DFIGURES_SOURCE_DIR="$root" -DFIGURES_CATALOGUE_DIR="$windows_build/catalogue" \
+        -DFIGURES_TESTED_BIN_DIR="$windows_build/bin" >/dev/null
     windows_database=$windows_build/compile_commands.json
     windows_flags=(--extra-arg=--target=x86_64-w64-mingw32)
     while read -r directory; do

@@ -41,7 +41,7 @@ text_buffer help_text(kind k, invocation const& given, std::string_view sample)
     text += k == kind::asks_rows ? " [ROWS]\n" : k == kind::list ? " [--draw=ROWS]\n" : "\n";
     text += "  or:  " + name + " OPTION\n";
     if (k == kind::list) {
-        text += "List the figure programs, one a line, each with what it draws.\n";
+        text += "List " FIGURES_LISTING_SUMMARY ".\n";
     } else if (!given.summary.empty()) {
         text += "Draw ";
         text += given.summary;

@@ -191,9 +191,13 @@ for (const [name, check] of cases) {
 // that makes a console call, with as many counters as the page's list of
 // names for that line (bin/NAME.steps.json beside the module) has; a call
 // held makes the program wait, and so does its key wait until let go.
-const figurePrograms = readFileSync(join(source, 'frame', 'catalogue.hpp'), 'utf8')
+const figurePrograms = readFileSync(join(source, 'frame', 'catalogue.txt'), 'utf8')
   .split('\n')
-  .flatMap((line) => /^ *\{"([a-z0-9_]+)", "/.exec(line)?.[1] ?? []);
+  .map((line) => line.trim())
+  .filter((line) => line !== '' && !line.startsWith('#'))
+  .map((line) => line.split(/\s+/))
+  .filter(([, input]) => input !== 'lists')
+  .map(([name]) => name);
 
 async function stepped(program, typed, hold) {
   const keyboard = new Keyboard();
