@@ -19,7 +19,8 @@
 // n is the row count the read produced, widened to int; run returns the
 // exit status docs/figures.6 gives. A row count operand only draws, and
 // --help, --version and a usage error end the program first
-// (command_line.hpp). docs/design.md ("The frame") has the reasons.
+// (command_line.hpp). docs/design.md ("The frame: frame::run") has the
+// reasons.
 #pragma once
 
 #include "frame/catalogue.hpp"

@@ -2,7 +2,8 @@
 // (or quiet while the frame reads and echoes the answer itself, typed_line.hpp),
 // quiet while the figure is drawn, raw for the key wait, and the user's
 // settings back on every way out (the platform's, platform.hpp;
-// docs/design.md, "The keyboard and the signals", has the rules and reasons).
+// docs/design.md, "The typed answer and the keyboard", has the rules and
+// reasons, docs/platforms.md each system's ways out).
 #pragma once
 
 #include "frame/input/input.hpp"

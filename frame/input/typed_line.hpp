@@ -9,8 +9,8 @@
 // as ^ and a letter, a C1 control as ^[ and the letter of its 7-bit form.
 // Beyond `longest` bytes typing is dropped, the keys still work. After a
 // stop and a continue in the foreground the prompt and the line so far are
-// shown again on a line of their own. docs/design.md ("The keyboard and the
-// signals") has the reasons.
+// shown again on a line of their own. docs/design.md ("The typed answer and
+// the keyboard") has the reasons.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,8 @@
 // What differs between systems, in one small interface below the consoles
 // and the frame. frame/platform/<system>/ implements it, each part below in
 // the file its heading names, alike in every system; shared/ holds what two
-// systems share (docs/design.md, "Adding a system"). A descriptor is the C
+// systems share (docs/contributing.md, "Adding a system"; what each does
+// behind it: docs/platforms.md). A descriptor is the C
 // library's number for an open file (0, 1 and 2 the standard ones); no
 // system's types appear here. The keyboard's
 // terminal (standard input) is one per program: its saved settings live
