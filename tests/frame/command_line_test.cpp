@@ -12,6 +12,7 @@
 #include "frame/program/command_line.hpp"
 #include "frame/program/message.hpp"
 #include "support/memory_file.hpp"
+#include "support/process.hpp"
 
 namespace {
 
@@ -39,12 +40,7 @@ reading read(kind k, arguments const& args, char const* built = "number_rhombus"
     if (name != nullptr) {
         words.insert(words.begin(), name);
     }
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (auto& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = testing_support::pointers_to(words);
     memory_file out;
     memory_file err;
     std::fflush(stdout);

@@ -38,6 +38,17 @@ std::string program_path(std::string_view program)
     return dir + "/" + std::string(program) + FIGURES_PROGRAM_SUFFIX;
 }
 
+std::vector<char*> pointers_to(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (auto& s : strings) {
+        pointers.push_back(s.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 std::vector<std::string> program_words(std::string_view program)
 {
     if (program.starts_with('/')) {
@@ -95,14 +106,8 @@ run_result run_once(std::string_view program, run_options const& options)
         words.front() = *options.name;
     }
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    if (!options.no_argv) {
-        for (auto const& word : words) {
-            argv.push_back(const_cast<char*>(word.c_str()));
-        }
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> const argv =
+        options.no_argv ? std::vector<char*>{nullptr} : pointers_to(words);
     int in_pipe[2];
     int out_pipe[2];
     int err_pipe[2];

@@ -21,6 +21,10 @@ std::string program_path(std::string_view program);
 // path, which is started as it is.
 std::vector<std::string> program_words(std::string_view program);
 
+// The strings as an exec call takes them (argv, envp): pointers into
+// `strings`, which must outlive them, ended by a null pointer.
+std::vector<char*> pointers_to(std::vector<std::string>& strings);
+
 // The programs are run through an emulator: what a test learns of a running
 // program from the system (its system calls, its terminal's settings) is
 // then the emulator's.

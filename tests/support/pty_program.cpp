@@ -36,18 +36,6 @@ std::vector<std::string> environment_with(std::vector<std::string> const& change
     return entries;
 }
 
-// The strings as an exec call takes them, ended by a null pointer.
-std::vector<char*> pointers_to(std::vector<std::string>& strings)
-{
-    std::vector<char*> pointers;
-    pointers.reserve(strings.size() + 1);
-    for (auto& s : strings) {
-        pointers.push_back(s.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 }  // namespace
 
 pty_program::pty_program(std::string const& program, options const& how)

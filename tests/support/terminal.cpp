@@ -18,8 +18,9 @@ namespace testing_support {
 namespace {
 
 // Runs a command given as words (no shell), returns its standard output.
-std::string capture(std::vector<std::string> const& words)
+std::string capture(std::vector<std::string> words)
 {
+    std::vector<char*> const argv = pointers_to(words);
     int out[2];
     if (::pipe(out) != 0) {
         throw std::runtime_error("pipe failed");
@@ -29,12 +30,6 @@ std::string capture(std::vector<std::string> const& words)
         ::dup2(out[1], STDOUT_FILENO);
         ::close(out[0]);
         ::close(out[1]);
-        std::vector<char*> argv;
-        argv.reserve(words.size() + 1);
-        for (auto const& word : words) {
-            argv.push_back(const_cast<char*>(word.c_str()));
-        }
-        argv.push_back(nullptr);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
