@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The programs in a browser: the site built as the README says (Debian's
 # clang, lld and WASI libraries for wasm32-wasi, binaryen, xterm.js from
-# npm), its size checked, and the browser tests run in chromium
-# (puppeteer-core from npm) against the screens the native test build
-# expects; then the runtime's own tests in node.
+# npm), its size checked, and the browser tests run in Debian's chromium
+# and firefox-esr (puppeteer-core from npm), side by side, against the
+# screens the native test build expects; then the runtime's own tests in
+# node.
 source "$(dirname "$0")/lane.sh"
 cmake --workflow --preset web
 
@@ -24,8 +25,42 @@ printf 'site: %d files, %d bytes (%d KiB) gzipped, limit %d KiB\n' \
 test_build programs expected_screens
 
 npm ci --ignore-scripts --no-audit --no-fund --prefix tests/web
-# Checked to leave nothing in the temporary directory: the browser's profile
-# and the server go with the tests, also when they fail.
-tools/check-tmp.sh node tests/web/site_test.mjs build-web/site build-test/tests/expected_screens
-tools/check-tmp.sh node tests/web/step_test.mjs build-web/site build-test/tests/expected_screens build-test/bin
+
+# browser_tests ENGINE: every browser test in that engine (tests/web/browser.mjs
+# reads FIGURES_BROWSER), checked to leave nothing in the temporary
+# directory: the browser's profile and the server go with the tests, also
+# when they fail.
+browser_tests() {
+    local status=0
+    export FIGURES_BROWSER=$1
+    tools/check-tmp.sh node tests/web/site_test.mjs build-web/site build-test/tests/expected_screens || status=1
+    tools/check-tmp.sh node tests/web/step_test.mjs build-web/site build-test/tests/expected_screens build-test/bin || status=1
+    return "$status"
+}
+# The two engines side by side, each one's output shown whole when both
+# have ended.
+engines=(chromium firefox)
+echo "the browser tests in ${engines[*]}, side by side (the output of each once both have ended)"
+logs=build-web/browser-tests
+rm -rf "$logs"
+mkdir -p "$logs"
+declare -A tests_of=()
+for engine in "${engines[@]}"; do
+    browser_tests "$engine" >"$logs/$engine.log" 2>&1 </dev/null &
+    tests_of[$engine]=$!
+done
+failed=()
+for engine in "${engines[@]}"; do
+    status=0
+    wait "${tests_of[$engine]}" || status=$?
+    echo "== the browser tests in $engine"
+    cat "$logs/$engine.log"
+    echo "== the browser tests in $engine: $( ((status == 0)) && echo passed || echo FAILED)"
+    ((status == 0)) || failed+=("$engine")
+done
+if ((${#failed[@]} > 0)); then
+    echo "the browser tests FAILED in: ${failed[*]}" >&2
+    exit 1
+fi
+
 node --test tests/web/runtime_test.mjs tests/web/stepper_test.mjs

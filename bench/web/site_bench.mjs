@@ -1,4 +1,5 @@
-// The site's size and speed in a real browser (chromium), in one run:
+// The site's size and speed in a real browser (chromium or firefox-esr), in
+// one run:
 //  - the site's size, each file gzipped as a server sends it;
 //  - number_rhombus drawing 1000 rows in the page, against the same bytes
 //    written to the same terminal at once (the page's counterpart of `cat`
@@ -8,15 +9,20 @@
 //    cached) to the program's first prompt.
 //
 //   npm ci --ignore-scripts --prefix tests/web   (puppeteer-core)
-//   node bench/web/site_bench.mjs build-web/site [ROUNDS]
+//   node bench/web/site_bench.mjs build-web/site [ROUNDS] [--engine chromium|firefox]
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { median, openSite } from '../../tests/web/browser.mjs';
+import { parseArgs } from 'node:util';
+import { engine, engines, median, openSite } from '../../tests/web/browser.mjs';
 
-const [siteDir, roundsText = '7'] = process.argv.slice(2);
-if (!siteDir) {
-  console.error('usage: node site_bench.mjs SITE_DIR [ROUNDS]');
+const { values: options, positionals } = parseArgs({
+  options: { engine: { type: 'string', default: engine } },
+  allowPositionals: true,
+});
+const [siteDir, roundsText = '7'] = positionals;
+if (!siteDir || !engines.includes(options.engine)) {
+  console.error(`usage: node site_bench.mjs SITE_DIR [ROUNDS] [--engine ${engines.join('|')}]`);
   process.exit(2);
 }
 const rounds = Number(roundsText);
@@ -114,7 +120,7 @@ console.log(
     ` (the programs' modules ${kib(size.modules)}, gzipped ${kib(size.modulesGzipped)})`,
 );
 
-const { site, page, close } = await openSite(siteDir);
+const { site, page, close } = await openSite(siteDir, { engine: options.engine });
 try {
   await page.goto(new URL('index.html', site.url).href);
   await page.waitForFunction(() => window.figuresPage !== undefined);

@@ -1,16 +1,22 @@
-// Step mode's times in a real browser (chromium): for number_rhombus at 10
-// and at 1000 rows, the first call shown (from the run's start, its answer
-// typed ahead, to the screen painted with the call), then Step and Back,
-// each until the terminal has shown the call and the screen is painted,
-// medians of several; To the end from call 60; Back from the end.
+// Step mode's times in a real browser (chromium or firefox-esr): for
+// number_rhombus at 10 and at 1000 rows, the first call shown (from the
+// run's start, its answer typed ahead, to the screen painted with the call),
+// then Step and Back, each until the terminal has shown the call and the
+// screen is painted, medians of several; To the end from call 60; Back from
+// the end.
 //
 //   npm ci --ignore-scripts --prefix tests/web   (puppeteer-core)
-//   node bench/web/step_bench.mjs build-web/site [ROUNDS]
-import { median, openSite } from '../../tests/web/browser.mjs';
+//   node bench/web/step_bench.mjs build-web/site [ROUNDS] [--engine chromium|firefox]
+import { parseArgs } from 'node:util';
+import { engine, engines, median, openSite } from '../../tests/web/browser.mjs';
 
-const [siteDir, roundsText = '5'] = process.argv.slice(2);
-if (!siteDir) {
-  console.error('usage: node step_bench.mjs SITE_DIR [ROUNDS]');
+const { values: options, positionals } = parseArgs({
+  options: { engine: { type: 'string', default: engine } },
+  allowPositionals: true,
+});
+const [siteDir, roundsText = '5'] = positionals;
+if (!siteDir || !engines.includes(options.engine)) {
+  console.error(`usage: node step_bench.mjs SITE_DIR [ROUNDS] [--engine ${engines.join('|')}]`);
   process.exit(2);
 }
 const rounds = Number(roundsText);
@@ -60,7 +66,7 @@ async function stepRound(rows) {
   };
 }
 
-const { site, page, close } = await openSite(siteDir);
+const { site, page, close } = await openSite(siteDir, { engine: options.engine });
 try {
   await page.goto(new URL('index.html', site.url).href);
   await page.waitForFunction(() => window.figuresPage !== undefined);

@@ -1,11 +1,14 @@
-// What the browser tests and the benchmark share: the site served on a free
-// localhost port by a small static server, chromium started headless from
-// the system with a profile of its own, and everything stopped and removed
-// at the end, also when something failed.
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+// What the browser tests and the benchmarks share: the site served on a free
+// localhost port by a small static server, a browser from the system
+// (chromium or firefox-esr) started headless with a profile and a home of
+// its own, and everything stopped and removed at the end, also when
+// something failed. The engine is FIGURES_BROWSER's (chromium, the default,
+// or firefox), or the one a caller names.
+import { mkdir, mkdtemp, readFile, rm } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
+import { test as nodeTest } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const types = {
@@ -45,16 +48,13 @@ export async function serve(root) {
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
-// Starts chromium with a profile in a new temporary directory; the returned
-// stop() closes the browser and removes the directory.
-export async function startBrowser() {
-  const profile = await mkdtemp(join(tmpdir(), 'figures-browser-'));
-  let browser;
-  try {
-    browser = await puppeteer.launch({
-      executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-      headless: true,
-      userDataDir: profile,
+// How each engine is started: its program (the variable named overrides
+// it), the name puppeteer knows it by, and its own settings.
+const launchers = {
+  chromium: {
+    path: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    options: {
+      browser: 'chrome',
       args: [
         '--headless',
         '--no-sandbox',
@@ -65,18 +65,101 @@ export async function startBrowser() {
         '--disable-component-update',
         '--disable-sync',
       ],
+    },
+  },
+  firefox: {
+    path: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
+    options: {
+      browser: 'firefox',
+      // Over puppeteer's own (no updates, no health report, no safe
+      // browsing): no first-run pages, no telemetry or pings, no checks of
+      // the network or of where it is, no add-on or plugin downloads.
+      extraPrefsFirefox: {
+        'browser.aboutwelcome.enabled': false,
+        'browser.discovery.enabled': false,
+        'browser.region.network.url': '',
+        'browser.region.update.enabled': false,
+        'datareporting.usage.uploadEnabled': false,
+        'extensions.blocklist.enabled': false,
+        'extensions.systemAddon.update.enabled': false,
+        'media.gmp-manager.url': '',
+        'network.captive-portal-service.enabled': false,
+        'network.connectivity-service.enabled': false,
+        'network.dns.disablePrefetch': true,
+        'network.dns.localDomains': 'dummy.test',
+        'network.predictor.enabled': false,
+        'network.trr.mode': 5,
+        'toolkit.telemetry.archive.enabled': false,
+        'toolkit.telemetry.firstShutdownPing.enabled': false,
+        'toolkit.telemetry.newProfilePing.enabled': false,
+        'toolkit.telemetry.reportingpolicy.firstRun': false,
+        'toolkit.telemetry.server': '',
+        'toolkit.telemetry.shutdownPingSender.enabled': false,
+        'toolkit.telemetry.unified': false,
+      },
+      // No crash reporter, and no connection but to this machine (the
+      // switch Mozilla's own test harnesses use): the stand-in host that
+      // puppeteer gives Mozilla's services, dummy.test, is this machine
+      // too, found without asking DNS.
+      env: { MOZ_CRASHREPORTER_DISABLE: '1', MOZ_DISABLE_NONLOCAL_CONNECTIONS: '1' },
+    },
+  },
+};
+
+export const engines = Object.keys(launchers);
+
+// The engine named, else FIGURES_BROWSER's, else chromium.
+export function engineOf(name = process.env.FIGURES_BROWSER || 'chromium') {
+  if (!launchers[name]) throw new Error(`no browser engine '${name}'; the engines: ${engines}`);
+  return name;
+}
+
+// The engine this process's tests run in.
+export const engine = engineOf();
+
+// node:test's test, its name followed by the engine it runs in. (node gives
+// this line as each test's location; a failure's stack names the test's own.)
+export function test(name, ...rest) {
+  return nodeTest(`${name} [${engine}]`, ...rest);
+}
+
+// Starts the engine's browser with a profile and a home (where it keeps its
+// caches, crash reports and downloads) in a new temporary directory; the
+// returned stop() closes the browser and removes the directory. `name` and
+// `version` say which browser it is.
+export async function startBrowser({ engine: name } = {}) {
+  const launcher = launchers[engineOf(name)];
+  const dir = await mkdtemp(join(tmpdir(), 'figures-browser-'));
+  let browser;
+  try {
+    const home = join(dir, 'home');
+    await mkdir(home);
+    browser = await puppeteer.launch({
+      ...launcher.options,
+      executablePath: launcher.path,
+      headless: true,
+      userDataDir: join(dir, 'profile'),
+      env: {
+        ...process.env,
+        HOME: home,
+        XDG_CACHE_HOME: join(home, '.cache'),
+        XDG_CONFIG_HOME: join(home, '.config'),
+        ...launcher.options.env,
+      },
     });
   } catch (error) {
-    await rm(profile, { recursive: true, force: true });
+    await rm(dir, { recursive: true, force: true });
     throw error;
   }
   return {
     browser,
+    name: engineOf(name),
+    version: await browser.version(),
     async stop() {
       try {
         await browser.close();
       } finally {
-        await rm(profile, { recursive: true, force: true });
+        await rm(dir, { recursive: true, force: true });
       }
     },
   };
@@ -84,18 +167,22 @@ export async function startBrowser() {
 
 // The site served and a page of a browser opened on it, 1600x1000, its
 // script's errors reported: what each browser test file starts with. The
-// returned close() stops both.
-export async function openSite(siteDir) {
+// engine is the one named, else FIGURES_BROWSER's; `engine` says which
+// browser it is, as the output does. The returned close() stops both.
+export async function openSite(siteDir, { engine: name } = {}) {
   const site = await serve(siteDir);
   let browser;
   try {
-    browser = await startBrowser();
+    browser = await startBrowser({ engine: name });
     const page = await browser.browser.newPage();
     await page.setViewport({ width: 1600, height: 1000 });
     page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+    const engine = `${browser.name} (${browser.version})`;
+    console.log(`# in ${engine}`);
     return {
       site,
       page,
+      engine,
       async close() {
         try {
           await browser.stop();

@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { openSite, poll, screenOf } from './browser.mjs';
+import { after, before } from 'node:test';
+import { openSite, poll, screenOf, test } from './browser.mjs';
 
 const [siteDir, expectedProgram] = process.argv.slice(2);
 if (!siteDir || !expectedProgram) {

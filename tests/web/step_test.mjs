@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { openSite, poll, screenOf } from './browser.mjs';
+import { after, before } from 'node:test';
+import { openSite, poll, screenOf, test } from './browser.mjs';
 
 const [siteDir, expectedProgram, nativeBin] = process.argv.slice(2);
 if (!siteDir || !expectedProgram || !nativeBin) {
@@ -309,7 +309,8 @@ test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing
     'the run',
   );
   await page.focus('#step-mode');
-  await page.keyboard.press('Space');
+  // The key ' ', not its code 'Space', which puppeteer's keyboard in firefox does not know.
+  await page.keyboard.press(' ');
   await poll(
     () => page.evaluate(() => (window.figuresPage.steps.stepper?.shown === 1 ? true : undefined)),
     'the stepped run',
@@ -436,8 +437,11 @@ test('on a laptop the terminal, the call shown, its line and the counters are in
         counters: box(document.getElementById('counters')),
       };
     });
+    // Firefox lays out in sixtieths of a pixel: the counters held at the foot end 0.00002 px past it.
+    const slack = 0.01;
     for (const what of ['terminal', 'line', 'counters']) {
-      assert.ok(boxes[what].top >= 0 && boxes[what].bottom <= boxes.height, `${what} in view`);
+      const { top, bottom } = boxes[what];
+      assert.ok(top >= -slack && bottom <= boxes.height + slack, `${what} in view`);
     }
     assert.ok(boxes.line.bottom <= boxes.counters.top, 'the line above the counters');
   } finally {
