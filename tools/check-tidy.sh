@@ -110,6 +110,7 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 # tidy BUILD_DIR [FLAG...]: the sources on standard input, with that database.
 tidy() {
+    # shellcheck disable=SC2016 # sh -c's script, expanded by that sh
     xargs -P "$(nproc)" -I{} sh -c '
         database=$1 source=$2 log="$3/$(echo "$2" | tr / _).log"
         shift 3
