@@ -3,8 +3,10 @@
 # clang, lld and WASI libraries for wasm32-wasi, binaryen, xterm.js from
 # npm), its size checked, and the browser tests run in chromium
 # (puppeteer-core from npm) against the screens the native test build
-# expects; then the runtime's own tests in node.
+# expects; then the runtime's own tests in node. First the step copy the
+# site's figures are built from, on its own fixture.
 source "$(dirname "$0")/lane.sh"
+tools/check-tmp.sh tests/step_copy/step_copy_test.py
 cmake --workflow --preset web
 
 # The whole site, each file gzipped as a server sends it: at most 1 MiB.
