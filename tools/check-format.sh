@@ -45,10 +45,11 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t python_files < <(git ls-files -- '*.py')
 else
     mapfile -t shell_scripts < <({
-        find . -name '*.sh' -not -path './build*'
-        echo ./.ci/run
+        find .ci tools tests -name node_modules -prune -o -name '*.sh' -print
+        echo .ci/run
     } | LC_ALL=C sort -u)
-    mapfile -t python_files < <(find . -name '*.py' -not -path './build*' | LC_ALL=C sort)
+    mapfile -t python_files < <(find tools tests -name node_modules -prune -o -name '*.py' -print |
+        LC_ALL=C sort)
 fi
 shellcheck=${SHELLCHECK:-shellcheck}
 # The Python's lines as long as the C++'s (.clang-format); E203 is black's
