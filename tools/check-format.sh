@@ -3,8 +3,10 @@
 # source in the repository is formatted as .clang-format says, every CMake
 # file as .cmake-format.yaml says, and the JavaScript (the site's, the browser
 # tests' and the benchmark's) as prettier says and clean of eslint's
-# complaints, both from npm as tools/javascript pins them; prints what is
-# wrong and exits 1 when one is not.
+# complaints, both from npm as tools/javascript pins them, every shell script
+# clean of shellcheck's notes (.shellcheckrc), and the Python as black formats
+# it and clean of flake8's complaints; prints what is wrong and exits 1 when
+# one is not.
 #
 #   tools/check-format.sh         check
 #   tools/check-format.sh --fix   reformat the sources in place
@@ -34,6 +36,27 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
     mapfile -t scripts < <(find web tests/web bench/web tools/javascript -maxdepth 1 \( -name '*.js' -o -name '*.mjs' \) 2>/dev/null | sort)
 fi
+# The shell scripts: by name, and those run by their #! line.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t shell_scripts < <({
+        git ls-files -- '*.sh'
+        git ls-files -z | xargs -0 awk 'FNR == 1 { if (/^#!.*[/ ](ba)?sh( |$)/) print FILENAME; nextfile }'
+    } | LC_ALL=C sort -u)
+    mapfile -t python_files < <(git ls-files -- '*.py')
+else
+    mapfile -t shell_scripts < <({
+        find .ci tools tests -name node_modules -prune -o -name '*.sh' -print
+        echo .ci/run
+    } | LC_ALL=C sort -u)
+    mapfile -t python_files < <(find tools tests -name node_modules -prune -o -name '*.py' -print |
+        LC_ALL=C sort)
+fi
+shellcheck=${SHELLCHECK:-shellcheck}
+# The Python's lines as long as the C++'s (.clang-format); E203 is black's
+# slice spacing.
+black=("${BLACK:-black}" --quiet --line-length 100)
+flake8=("${FLAKE8:-flake8}" --max-line-length 100 --extend-ignore E203)
+
 # Installed as the lock pins them, again when the lock changes.
 js_tools=tools/javascript
 if [[ ! -f $js_tools/node_modules/.package-lock.json || $js_tools/package-lock.json -nt $js_tools/node_modules/.package-lock.json ]]; then
@@ -47,8 +70,9 @@ if [[ ${1:-} == --fix ]]; then
     "$cmake_format" -i "${cmake_files[@]}"
     "${prettier[@]}" --log-level warn --write "${scripts[@]}"
     "${eslint[@]}" --fix "${scripts[@]}" || true
-    echo "check-format: formatted ${#sources[@]} sources, ${#cmake_files[@]} CMake files and" \
-        "${#scripts[@]} scripts"
+    "${black[@]}" "${python_files[@]}"
+    echo "check-format: formatted ${#sources[@]} sources, ${#cmake_files[@]} CMake files," \
+        "${#scripts[@]} scripts and ${#python_files[@]} Python files"
     exit 0
 fi
 
@@ -80,9 +104,25 @@ if ! "${eslint[@]}" "${scripts[@]}"; then
     echo "check-format: eslint finds the faults above ($js_tools/eslint.config.js)" >&2
     status=1
 fi
+if ! "$shellcheck" "${shell_scripts[@]}"; then
+    echo "check-format: shellcheck notes the above (mend each, or disable it on its line" \
+        "with the reason: # shellcheck disable=SCnnnn # why)" >&2
+    status=1
+fi
+if ! "${black[@]}" --check --diff "${python_files[@]}" >&2; then
+    echo "check-format: the Python above differs from black's formatting" >&2
+    status=1
+fi
+if ! "${flake8[@]}" "${python_files[@]}"; then
+    echo "check-format: flake8 finds the faults above" >&2
+    status=1
+fi
 if ((status != 0)); then
-    echo "check-format: tools/check-format.sh --fix formats them" >&2
+    echo "check-format: tools/check-format.sh --fix formats them (shellcheck's and flake8's" \
+        "notes are mended by hand)" >&2
     exit 1
 fi
-echo "check-format: ${#sources[@]} sources, ${#cmake_files[@]} CMake files and ${#scripts[@]}" \
-    "scripts formatted as .clang-format, .cmake-format.yaml and prettier say, eslint clean"
+echo "check-format: ${#sources[@]} sources, ${#cmake_files[@]} CMake files, ${#scripts[@]}" \
+    "scripts, ${#shell_scripts[@]} shell scripts and ${#python_files[@]} Python files formatted" \
+    "as .clang-format, .cmake-format.yaml, prettier and black say, eslint, shellcheck and" \
+    "flake8 clean"

@@ -70,12 +70,13 @@ if cmake -S . -B "$web_build" -G Ninja --toolchain cmake/wasi-clang.cmake \
     web_database=$web_build/compile_commands.json
 fi
 
-# The sources: every tracked .cpp but the cases that are meant not to compile.
+# The sources: every tracked .cpp but the cases that are meant not to compile
+# and the step copy's fixture, which its test parses and no build compiles.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -t sources < <(git ls-files -- '*.cpp' ':!:tests/compile_fail/*')
+    mapfile -t sources < <(git ls-files -- '*.cpp' ':!:tests/compile_fail/*' ':!:tests/step_copy/*')
 else
     mapfile -t sources < <(find frame figures tests bench -name '*.cpp' \
-        -not -path 'tests/compile_fail/*' 2>/dev/null | sort)
+        -not -path 'tests/compile_fail/*' -not -path 'tests/step_copy/*' 2>/dev/null | sort)
 fi
 checked=()
 checked_windows=()
@@ -110,6 +111,7 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 # tidy BUILD_DIR [FLAG...]: the sources on standard input, with that database.
 tidy() {
+    # shellcheck disable=SC2016 # sh -c's script, expanded by that sh
     xargs -P "$(nproc)" -I{} sh -c '
         database=$1 source=$2 log="$3/$(echo "$2" | tr / _).log"
         shift 3

@@ -28,6 +28,7 @@ entries() {
 if [[ -z ${FIGURES_CHECK_TMP_PRIVATE:-} ]] && ((EUID == 0)) &&
     ! inside "$checkout" "$(cd /tmp && pwd -P)" && ! inside "$(pwd -P)" "$(cd /tmp && pwd -P)" &&
     unshare --mount --propagation private true 2>/dev/null; then
+    # shellcheck disable=SC2016 # bash -c's script, expanded by that bash
     exec env -u TMPDIR FIGURES_CHECK_TMP_PRIVATE=1 unshare --mount --propagation private \
         bash -c 'mount -t tmpfs -o mode=1777 check-tmp /tmp && exec bash "$0" "$@"' "$0" "$@"
 fi

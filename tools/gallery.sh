@@ -75,6 +75,7 @@ entry() {
     if [[ $status -eq 0 ]]; then
         # It drew without reading: a program that asks nothing.
         cp "$work/prompt" "$work/screen"
+        # shellcheck disable=SC2016 # Markdown's backquotes, not a command
         printf '`%s` asks nothing:\n\n' "$program"
     else
         printf '%s\n' "$rows" | "$path" >"$work/output" 2>"$work/errors" ||
@@ -88,6 +89,7 @@ entry() {
             printf '%s\n' "$rows"
             tail -c "+$((prompt_size + 1))" "$work/output"
         } >"$work/screen"
+        # shellcheck disable=SC2016 # Markdown's backquotes, not a command
         printf '`%s`, %s rows:\n\n' "$program" "$rows"
     fi
     echo '```'

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced, not run, by the tools that keep a section of a tracked file in
 # step with what the built programs write: tools/gallery.sh (the README's
 # gallery) and tools/program_table.sh (the manual page's table of programs).
@@ -9,6 +10,7 @@
 # a scratch directory it removes on exit, before it updates a section.
 
 fail() {
+    # shellcheck disable=SC2154 # set by the tool that sources this file
     echo "$tool: $*" >&2
     exit 1
 }
@@ -26,6 +28,7 @@ section_arguments() {
         shift
     fi
     if [[ $# -lt 1 || $# -gt 2 ]]; then
+        # shellcheck disable=SC2154 # set by the tool that sources this file
         echo "usage: tools/$tool.sh [--check] BIN_DIR [$file_word]" >&2
         exit 2
     fi
@@ -42,6 +45,7 @@ update_section() {
     [[ -f $file ]] || fail "no file $file"
     [[ $(grep -cxF "$start" "$file") -eq 1 && $(grep -cxF "$end" "$file") -eq 1 ]] ||
         fail "$file needs one line '$start' and one line '$end'"
+    # shellcheck disable=SC2154 # set by the tool that sources this file
     local updated=$work/updated-section
     # The markers reach awk through the environment: -v would take their
     # backslashes as escapes.

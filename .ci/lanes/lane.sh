@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by every lane: strict mode, the repository's root as the working
 # directory, and the lane's wall time printed at its end, however it ends.
 set -euo pipefail

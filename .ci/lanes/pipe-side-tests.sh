@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the lanes that run the glibc build's test program on programs
 # built another way (FIGURES_BIN_DIR): the tests that run them through pipes,
 # which carry the CTest label `pipe` (tests/CMakeLists.txt), so that a new

@@ -4,8 +4,10 @@
 # npm), its size checked, and the browser tests run in Debian's chromium
 # and firefox-esr (puppeteer-core from npm), side by side, against the
 # screens the native test build expects; then the runtime's own tests in
-# node.
+# node. First the step copy the site's figures are built from, on its own
+# fixture.
 source "$(dirname "$0")/lane.sh"
+tools/check-tmp.sh tests/step_copy/step_copy_test.py
 cmake --workflow --preset web
 
 # The whole site, each file gzipped as a server sends it: at most 1 MiB.

@@ -8,7 +8,12 @@ source "$(dirname "$0")/lane.sh"
 last_commit=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 export WINEPREFIX="$PWD/build-wine-prefix" WINEDEBUG=-all
 rm -rf "$WINEPREFIX"
-trap 'lane_status=$?; wineserver -k 2>/dev/null || true; lane_end "$lane_status"' EXIT
+end_wine() {
+    local status=$?
+    wineserver -k 2>/dev/null || true
+    lane_end "$status"
+}
+trap end_wine EXIT
 bash tests/wine/start_wine.sh wine wineserver forever
 SOURCE_DATE_EPOCH=$last_commit cmake --workflow --preset windows
 cmake -E tar tf build-windows/text-figures-*-windows-x86_64.zip

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the lanes that build with zig: zig 0.11 (clang 16, libc++, musl
 # 1.2.4 and the macOS headers), from npm into a directory of CI's own
 # (FIGURES_CI_TOOLS, else build-ci-tools); its install script only fetches

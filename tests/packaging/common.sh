@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the packaging tests: strict mode, a scratch directory $work that
 # is removed on exit and holds every temporary file (TMPDIR), fail to note a
 # failed check and go on (so that one run reports them all), and finish to

@@ -83,7 +83,7 @@ fi
 #    protector in.
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-in_games=$(cd "$root/usr/games" && ls | sort)
+in_games=$(find "$root/usr/games" -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
 expected=$(printf '%s\n' "${programs[@]}" | sort)
 if [[ $in_games != "$expected" ]]; then
     fail "usr/games holds other files than the programs (< package, > programs):"

@@ -25,7 +25,7 @@ prefix=$work/prefix
 }
 
 # bin/ holds exactly the programs, each one executable.
-installed=$(cd "$prefix/bin" && ls | sort)
+installed=$(find "$prefix/bin" -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
 expected=$(printf '%s\n' "${programs[@]}" | sort)
 if [[ $installed != "$expected" ]]; then
     fail "bin/ holds other files than the programs (< installed, > programs):"

@@ -50,7 +50,7 @@ for program in "${programs[@]}"; do
     [[ -n $summary && $whatis == "$program - $summary" ]] ||
         fail "$program: its page's whatis line is [$whatis], figures lists [$summary]"
 done
-pages=$(cd "$man_dir" && ls -- *.6.gz | sed 's/\.6\.gz$//' | sort)
+pages=$(find "$man_dir" -mindepth 1 -maxdepth 1 -name '*.6.gz' -printf '%P\n' | sed 's/\.6\.gz$//' | sort)
 expected=$(printf '%s\n' "${programs[@]}" | sort)
 if [[ $pages != "$expected" ]]; then
     fail "the build's pages are not one per program (< pages, > programs):"

@@ -16,6 +16,15 @@ if (!siteDir || !expectedProgram || !nativeBin) {
   process.exit(2);
 }
 
+// The line of a figure's source (the site's copy) that holds `text`: the
+// one such line, or the nth (from 1) where there are more.
+function lineOf(program, text, nth) {
+  const lines = readFileSync(join(siteDir, 'figures', `${program}.cpp`), 'utf8').split('\n');
+  const found = lines.flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
+  assert.ok(nth ? found.length >= nth : found.length === 1, `${program}.cpp: ${text} ${found}`);
+  return found[(nth ?? 1) - 1];
+}
+
 // One figure of each family, at a small row count, and calls whose line
 // and counters are worked out by hand from the figure's loops.
 const families = [
@@ -24,10 +33,10 @@ const families = [
     program: 'number_rhombus',
     rows: 3,
     calls: {
-      1: [11, { n: 3, i: 1, m: 1 }],
-      7: [15, { n: 3, i: 2, m: 2, j: -2, k: 3 }],
-      8: [21, { n: 3, i: 2, m: 2, j: -3 }],
-      13: [15, { n: 3, i: 3, m: 3, j: -2, k: 4 }],
+      1: [lineOf('number_rhombus', 'out.printf("%*s"'), { n: 3, i: 1, m: 1 }],
+      7: [lineOf('number_rhombus', 'out.printf("%3d"'), { n: 3, i: 2, m: 2, j: -2, k: 3 }],
+      8: [lineOf('number_rhombus', 'out.printf("\\n")'), { n: 3, i: 2, m: 2, j: -3 }],
+      13: [lineOf('number_rhombus', 'out.printf("%3d"'), { n: 3, i: 3, m: 3, j: -2, k: 4 }],
     },
   },
   {
@@ -35,9 +44,9 @@ const families = [
     program: 'letter_arch',
     rows: 3,
     calls: {
-      4: [21, { n: 3, i: 3, ch: 67, j: 3 }],
-      7: [23, { n: 3, i: 3, ch: 65 }],
-      10: [14, { n: 3, i: 2, ch: 66, j: 2 }],
+      4: [lineOf('letter_arch', 'out.printf("%3c"'), { n: 3, i: 3, ch: 67, j: 3 }],
+      7: [lineOf('letter_arch', 'out.printf("\\n")'), { n: 3, i: 3, ch: 65 }],
+      10: [lineOf('letter_arch', 'out.printf("%*c"'), { n: 3, i: 2, ch: 66, j: 2 }],
     },
   },
   {
@@ -45,9 +54,9 @@ const families = [
     program: 'rising_ramp',
     rows: 3,
     calls: {
-      6: [11, { n: 3, i: 2, j: 3, k: 2 }],
-      8: [9, { n: 3, i: 3, j: 3 }],
-      12: [14, { n: 3, i: 3, j: 6 }],
+      6: [lineOf('rising_ramp', 'out.printf("%3d"'), { n: 3, i: 2, j: 3, k: 2 }],
+      8: [lineOf('rising_ramp', 'out.printf("%*s"'), { n: 3, i: 3, j: 3 }],
+      12: [lineOf('rising_ramp', 'out.printf("\\n")'), { n: 3, i: 3, j: 6 }],
     },
   },
   {
@@ -55,9 +64,9 @@ const families = [
     program: 'growing_stack',
     rows: 3,
     calls: {
-      4: [9, { n: 3, i: 2, j: 2 }],
-      8: [9, { n: 3, i: 3, j: 3 }],
-      9: [11, { n: 3, i: 3 }],
+      4: [lineOf('growing_stack', 'out.printf("%3d"'), { n: 3, i: 2, j: 2 }],
+      8: [lineOf('growing_stack', 'out.printf("%3d"'), { n: 3, i: 3, j: 3 }],
+      9: [lineOf('growing_stack', 'out.printf("\\n")'), { n: 3, i: 3 }],
     },
   },
   {
@@ -65,10 +74,10 @@ const families = [
     program: 'countdown_rows',
     rows: 3,
     calls: {
-      1: [16, { n: 3, x: 0, i: 1, v: 0, j: 1 }],
-      4: [16, { n: 3, x: 2, i: 2, v: 1, j: 2 }],
-      5: [19, { n: 3, x: 2, i: 2, v: 0 }],
-      6: [16, { n: 3, x: 5, i: 3, v: 5, j: 1 }],
+      1: [lineOf('countdown_rows', 'out.printf("%5d"'), { n: 3, x: 0, i: 1, v: 0, j: 1 }],
+      4: [lineOf('countdown_rows', 'out.printf("%5d"'), { n: 3, x: 2, i: 2, v: 1, j: 2 }],
+      5: [lineOf('countdown_rows', 'out.printf("\\n\\n")'), { n: 3, x: 2, i: 2, v: 0 }],
+      6: [lineOf('countdown_rows', 'out.printf("%5d"'), { n: 3, x: 5, i: 3, v: 5, j: 1 }],
     },
   },
   {
@@ -76,9 +85,9 @@ const families = [
     program: 'binary_wedge',
     rows: 3,
     calls: {
-      1: [7, { n: 3 }],
-      5: [16, { n: 3, i: 2, j: 2 }],
-      8: [18, { n: 3, i: 3, j: 2 }],
+      1: [lineOf('binary_wedge', 'out.printf("SECOND METHOD'), { n: 3 }],
+      5: [lineOf('binary_wedge', 'out.printf("0 ")', 2), { n: 3, i: 2, j: 2 }],
+      8: [lineOf('binary_wedge', 'out.printf("1 ")', 2), { n: 3, i: 3, j: 2 }],
     },
   },
   {
@@ -86,12 +95,17 @@ const families = [
     program: 'starred_wedge',
     rows: null,
     calls: {
-      5: [12, { i: 1, j: 1 }],
-      10: [14, { i: 2, j: 2 }],
-      12: [17, { i: 2 }],
+      5: [lineOf('starred_wedge', 'out.printf(" *")'), { i: 1, j: 1 }],
+      10: [lineOf('starred_wedge', 'out.printf("%2d"'), { i: 2, j: 2 }],
+      12: [lineOf('starred_wedge', 'out.printf("\\n")'), { i: 2 }],
     },
   },
 ];
+
+// The lines the tests below name: the rhombus's cells and indent, the stack's cells.
+const rhombusCells = lineOf('number_rhombus', 'out.printf("%3d"');
+const rhombusIndent = lineOf('number_rhombus', 'out.printf("%*s"');
+const stackCells = lineOf('growing_stack', 'out.printf("%3d"');
 
 const decoder = new TextDecoder('latin1');
 const asPipe = (text) => text.replaceAll('\r\n', '\n');
@@ -254,13 +268,16 @@ test('the position, the highlighted line, what was written, the counters, the an
     said: document.getElementById('step-announce').textContent,
   }));
   assert.match(view.position, /^call 7 of (at least )?\d+$/);
-  assert.deepEqual(view.current, ['15']);
-  assert.equal(view.wrote, 'Line 15 wrote "  2".');
+  assert.deepEqual(view.current, [`${rhombusCells}`]);
+  assert.equal(view.wrote, `Line ${rhombusCells} wrote "  2".`);
   assert.equal(view.region.replace(/\s+/g, ' ').trim(), 'Counters n 3 i 2 m 2 j -2 k 3');
-  assert.equal(view.said, 'line 15: wrote "  2"; n = 3, i = 2, m = 2, j = -2, k = 3');
+  assert.equal(view.said, `line ${rhombusCells}: wrote "  2"; n = 3, i = 2, m = 2, j = -2, k = 3`);
   // The indent call before it: a run of blanks counted.
   await showCall(4);
-  assert.equal(await page.$eval('#step-wrote', (n) => n.textContent), 'Line 11 wrote 34 spaces.');
+  assert.equal(
+    await page.$eval('#step-wrote', (n) => n.textContent),
+    `Line ${rhombusIndent} wrote 34 spaces.`,
+  );
   // The address bar follows: a link to this call.
   await poll(() => (/[?&]step=4\b/.test(page.url()) ? true : undefined), 'the link to call 4');
   assert.match(page.url(), /[?&]rows=3\b/);
@@ -278,20 +295,20 @@ test('from a cell to its call and line, and from a line to its cells', async () 
   await page.mouse.move(box.x + 39.5 * box.w, box.y + 1.5 * box.h);
   assert.equal(
     await page.$eval('#step-pointed', (n) => n.textContent),
-    'Row 2, column 40: call 2, line 15; n = 3, i = 1, m = 1, j = 1, k = 1.',
+    `Row 2, column 40: call 2, line ${rhombusCells}; n = 3, i = 1, m = 1, j = 1, k = 1.`,
   );
   assert.deepEqual(
     await page.$$eval('#source .line.pointed', (n) => n.map((l) => l.dataset.line)),
-    ['15'],
+    [`${rhombusCells}`],
   );
-  // The same row's indent: the call on line 11.
+  // The same row's indent: the call on the indent's line.
   await page.mouse.move(box.x + 3.5 * box.w, box.y + 1.5 * box.h);
   assert.match(
     await page.$eval('#step-pointed', (n) => n.textContent),
-    /^Row 2, column 4: call 1, line 11;/,
+    new RegExp(`^Row 2, column 4: call 1, line ${rhombusIndent};`),
   );
-  // Line 15 wrote the 2m - 1 three-column cells of each row: 3 * 9 cells.
-  await page.hover('#source .line[data-line="15"]');
+  // The cells' line wrote the 2m - 1 three-column cells of each row: 3 * 9 cells.
+  await page.hover(`#source .line[data-line="${rhombusCells}"]`);
   const marked = await page.$$eval('.step-mark.step-line', (marks) =>
     marks.map((m) => Math.round((parseFloat(m.style.width) * 80) / 100)),
   );
@@ -344,7 +361,7 @@ test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing
   await poll(async () => ((await shown()) === 4 ? true : undefined), 'a third step');
   await page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
   assert.deepEqual(await page.evaluate(() => window.said), [
-    'line 9: wrote "  2"; n = 3, i = 2, j = 2',
+    `line ${stackCells}: wrote "  2"; n = 3, i = 2, j = 2`,
   ]);
   await page.keyboard.down('Shift');
   await page.keyboard.press('Tab');
@@ -375,7 +392,7 @@ test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing
   await page.keyboard.press('ArrowRight');
   assert.equal(
     await page.$eval('#step-pointed', (n) => n.textContent),
-    'Row 2, column 3: call 1, line 9; n = 3, i = 1, j = 1.',
+    `Row 2, column 3: call 1, line ${stackCells}; n = 3, i = 1, j = 1.`,
   );
   // At the end the key wait is due: a key ends the program, the figure stays.
   await page.focus('.xterm-helper-textarea');

@@ -1,0 +1,37 @@
+// The step copy's fixture: a figure with the kinds of counter the copy names
+// and those it passes over, and calls it reports and calls it leaves alone.
+#include "console.hpp"
+
+int main(int argc, char** argv)
+{
+    // Outside the figure: not reported.
+    console out;
+    out.printf("%d\n", argc);
+    return run(argc, argv, [](auto& out, int n) {
+        // Neither is a counter: one is not whole, the other is wider than int.
+        double const scale = 1.5;
+        long total = 0;
+        for (short i = 1; i <= n; ++i) {
+            unsigned char const mark = '*';
+            out.printf("%c", mark);
+            for (int j = i; j >= 1; --j) {
+                // This i hides the row's.
+                int const i = 2 * j;
+                j > 1 ? out.printf("%3d", i) : out.printf("%3d|", i);
+            }
+            {
+                bool const odd = i % 2 != 0;
+                out.printf(odd ? "o" : "e");
+            }
+            total += i;
+            // A call over two lines: reported on its first.
+            out.printf("%ld %s\n", total,
+                       scale > 1 ? "a total that grows faster than the rows" : "slower");
+        }
+        char const last = 'z';
+        out.printf("%c\n", last);
+        // Declared after every call: seen by none.
+        int const after = 0;
+        static_cast<void>(after);
+    });
+}
