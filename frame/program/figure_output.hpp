@@ -63,8 +63,8 @@ private:
     std::optional<terminal_console> screen_;
     // The stream's 64 KiB, in static storage rather than in the object, which
     // would put them in the stack frame of the function that makes it. A
-    // program has one standard output and one figure_output at a time for it
-    // (there is one flush before messages), so one buffer serves them all.
+    // program has one standard output and one figure_output for it at a
+    // time (the flush before messages knows one), so one buffer serves all.
     inline static char buffer_[stream_state::buffer_size];
     stream_state stream_{platform::standard_output, buffer_, buffer_};
     output where_{&stream_};
