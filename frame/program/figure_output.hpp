@@ -61,8 +61,11 @@ public:
 private:
     glyph_table glyphs_{};
     std::optional<terminal_console> screen_;
-    // Not cleared: the stream writes every byte before it goes out.
-    char buffer_[stream_state::buffer_size];
+    // The stream's 64 KiB, in static storage rather than in the object, which
+    // would put them in the stack frame of the function that makes it. A
+    // program has one standard output and one figure_output for it at a
+    // time (the flush before messages knows one), so one buffer serves all.
+    inline static char buffer_[stream_state::buffer_size];
     stream_state stream_{platform::standard_output, buffer_, buffer_};
     output where_{&stream_};
 };

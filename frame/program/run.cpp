@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "frame/consoles/terminal_echo.hpp"
 #include "frame/input/input.hpp"
@@ -142,6 +143,14 @@ private:
     std::optional<terminal_console> prompt_copy_;
 };
 
+// The line editor of the answer typed on the terminal, when the frame edits
+// it: in static storage, as its 16 KiB of line would otherwise be in
+// run_frame's stack frame. A run reads one answer. Nothing tidies it at
+// the exit, which may come in the middle of the run.
+std::optional<typed_line> typed_answer;
+static_assert(std::is_trivially_destructible_v<typed_line>,
+              "the answer's editor needs no tidying at the exit");
+
 // Steps 1 to 6 of the frame. Without a prompt there is no read either: the
 // program draws its fixed figure.
 int run_frame(program const& the_program)
@@ -157,7 +166,7 @@ int run_frame(program const& the_program)
     keyboard keys(standard_input, reader);
     // The answer typed on a terminal this program draws on is echoed by the
     // frame as it reads it, after the prompt, also when it was typed ahead.
-    std::optional<typed_line> typed;
+    std::optional<typed_line>& typed = typed_answer;
     if (the_program.prompt && typed_on != nullptr && keys.on_terminal() &&
         platform::frame_edits_typed_line()) {
         keys.quiet_read();  // before the clear: nothing typed ahead is echoed after it
@@ -221,6 +230,7 @@ int run_frame(program const& the_program)
     }
     // 6. End, leaving the figure on the screen.
     out.finish();
+    typed.reset();
     return status;
 }
 

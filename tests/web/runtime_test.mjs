@@ -265,3 +265,123 @@ test('a held call holds the program there', { timeout: deadlineMs }, async () =>
     run.text().endsWith(native('countdown_rows', ['3']).slice(-20).replaceAll('\n', '\r\n')),
   );
 });
+
+// Where a module's stack starts (the linker's first global, the stack
+// pointer, which goes down from there) and the lowest address of its data,
+// read from its file.
+function layoutOf(bytes) {
+  let at = 8; // past the magic number and the version
+  const leb = (signed = false) => {
+    let value = 0;
+    let shift = 0;
+    let byte;
+    do {
+      byte = bytes[at++];
+      value += (byte & 0x7f) * 2 ** shift;
+      shift += 7;
+    } while (byte & 0x80);
+    return signed && byte & 0x40 ? value - 2 ** shift : value;
+  };
+  // An i32.const and its end: a global's value, a data segment's address.
+  const constant = () => {
+    assert.equal(bytes[at++], 0x41, 'an i32.const');
+    const value = leb(true);
+    assert.equal(bytes[at++], 0x0b, 'the end of a constant');
+    return value;
+  };
+  const layout = { stackTop: null, data: Infinity };
+  while (at < bytes.length) {
+    const id = bytes[at++];
+    const size = leb();
+    const end = at + size;
+    if (id === 6) {
+      leb(); // the globals' count
+      assert.deepEqual([bytes[at++], bytes[at++]], [0x7f, 1], 'the stack pointer: a mutable i32');
+      layout.stackTop = constant();
+    } else if (id === 11) {
+      for (let count = leb(); count > 0; count--) {
+        const kind = leb(); // 1: passive, placed by no address
+        if (kind !== 1) {
+          if (kind === 2) leb(); // the memory's index
+          layout.data = Math.min(layout.data, constant());
+        }
+        const length = leb();
+        at += length;
+      }
+    }
+    at = end;
+  }
+  return layout;
+}
+
+// What the stack holds before a run: bytes no call touched keep it.
+const untouched = 0xa5;
+
+// Runs the program as start() does, its stack (from address 0, placed
+// first, up to `stackTop`) filled with `untouched` first; its status, and
+// how deep its calls went into the stack, in bytes. The runtime makes the
+// instance itself: WebAssembly.instantiate is wrapped meanwhile to see it.
+async function deepestRun(program, args, typed, stackTop) {
+  const instantiate = WebAssembly.instantiate;
+  let memory = null;
+  WebAssembly.instantiate = async (...given) => {
+    const instance = await instantiate(...given);
+    memory = instance.exports.memory;
+    new Uint8Array(memory.buffer, 0, stackTop).fill(untouched);
+    return instance;
+  };
+  let status;
+  try {
+    status = await start(program, args, typed).status;
+  } catch (error) {
+    assert.fail(`${program} ${args.join(' ')}: ${error}`);
+  } finally {
+    WebAssembly.instantiate = instantiate;
+  }
+  assert.ok(memory !== null, 'the module made through WebAssembly.instantiate');
+  const lowest = new Uint8Array(memory.buffer, 0, stackTop).findIndex((b) => b !== untouched);
+  return { status, deepest: lowest < 0 ? 0 : stackTop - lowest };
+}
+
+// Every module has its stack below its data, so that a call that runs out
+// of it traps instead of writing over them, and its runs trap nowhere and
+// leave at least half of the stack untouched. Each module runs the ways its
+// frame can: the prompt with an answer edited, a row count given, --help;
+// the fixed figure; the list, and its --draw, which cannot run here.
+test(
+  'every module runs with its stack below its data, half of it to spare',
+  { timeout: 60000 },
+  async (t) => {
+    const runs = [
+      ...figurePrograms.flatMap((program) =>
+        program === 'starred_wedge'
+          ? [[program, [], 'x', 0]]
+          : [
+              [program, [], '5\x7f12\rx', 0],
+              [program, ['12'], '', 0],
+            ],
+      ),
+      ...figurePrograms.map((program) => [program, ['--help'], '', 0]),
+      ['figures', [], '', 0],
+      ['figures', ['--help'], '', 0],
+      ['figures', ['--draw', '3'], '', 1],
+    ];
+    let most = { deepest: 0, of: '' };
+    for (const [program, args, typed, status] of runs) {
+      const name = [program, ...args].join(' ');
+      const { stackTop, data } = layoutOf(readFileSync(join(webBin, `${program}.wasm`)));
+      assert.ok(
+        stackTop <= data,
+        `${program}: its stack, up to ${stackTop}, over its data at ${data}`,
+      );
+      const run = await deepestRun(program, args, typed, stackTop);
+      assert.equal(run.status, status, name);
+      assert.ok(
+        run.deepest <= stackTop / 2,
+        `${name}: ${run.deepest} bytes of a ${stackTop}-byte stack`,
+      );
+      if (run.deepest > most.deepest) most = { deepest: run.deepest, of: name };
+    }
+    t.diagnostic(`the deepest stack: ${most.deepest} bytes (${most.of})`);
+  },
+);
