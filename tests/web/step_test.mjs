@@ -444,3 +444,75 @@ test('on a laptop the terminal, the call shown, its line and the counters are in
     await page.setViewport({ width: 1600, height: 1000 });
   }
 });
+
+// The terminal's rows (those scrolled back to too) and its cursor after the
+// call shown, and after the run's bytes up to it written whole on a
+// terminal of the same make: the first row that differs, if one does.
+function againstWholeRun() {
+  return page.evaluate(async () => {
+    const terminal = window.figuresTerminal;
+    const stepper = window.figuresPage.steps.stepper;
+    const whole = new terminal.constructor({
+      cols: terminal.cols,
+      rows: terminal.rows,
+      scrollback: terminal.options.scrollback,
+      convertEol: false,
+    });
+    try {
+      await new Promise((done) => whole.write(stepper.trace.bytes(-1, stepper.shown), done));
+      const rowsOf = (of) => {
+        const buffer = of.buffer.active;
+        const lines = [];
+        for (let y = 0; y < buffer.length; y++) lines.push(buffer.getLine(y).translateToString());
+        return { lines, cursor: [buffer.cursorX, buffer.cursorY], top: buffer.baseY };
+      };
+      const [shown, expected] = [rowsOf(terminal), rowsOf(whole)];
+      const row = shown.lines.findIndex((line, y) => line !== expected.lines[y]);
+      const summary = ({ lines, cursor, top }) => ({
+        rows: lines.length,
+        cursor,
+        top,
+        differs: row < 0 ? null : [row, lines[row]],
+      });
+      return { call: stepper.shown, shown: summary(shown), expected: summary(expected) };
+    } finally {
+      whole.dispose();
+    }
+  });
+}
+
+// Large runs, far more rows than the screen and the scrollback hold: Back
+// writes only those again.
+const largeRuns = [
+  ['number_rhombus', 1000],
+  ['growing_stack', 2000],
+  ['binary_wedge', 2000],
+  ['letter_arch', 1000],
+  ['countdown_rows', 600],
+];
+
+for (const [program, rows] of largeRuns) {
+  test(`${program} ${rows} rows: Back straight after To the end, and at the middle, shows the whole run's rows`, async () => {
+    await open(`?program=${program}&rows=${rows}&step=1`, 1);
+    // To the end and Back pressed together, the end not yet known.
+    const atEnd = await page.evaluate(async () => {
+      const stepper = window.figuresPage.steps.stepper;
+      const known = stepper.total;
+      await Promise.all([stepper.toEnd(), stepper.back()]);
+      return { known, total: stepper.total, shown: stepper.shown };
+    });
+    assert.equal(atEnd.known, null);
+    assert.ok(atEnd.total > 100_000, `${atEnd.total} calls`);
+    assert.equal(atEnd.shown, atEnd.total - 1);
+    const end = await againstWholeRun();
+    assert.deepEqual(end.shown, end.expected, `after call ${end.call}`);
+    assert.ok(end.shown.rows > 5000, `${end.shown.rows} rows`);
+    const middle = Math.floor(atEnd.total / 2);
+    await showCall(middle + 1);
+    await page.evaluate(() => window.figuresPage.steps.stepper.back());
+    const half = await againstWholeRun();
+    assert.equal(half.call, middle);
+    assert.deepEqual(half.shown, half.expected, `after call ${middle}`);
+    await page.evaluate(() => window.figuresPage.steps.stepper.toEnd());
+  });
+}
