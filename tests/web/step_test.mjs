@@ -516,3 +516,85 @@ for (const [program, rows] of largeRuns) {
     await page.evaluate(() => window.figuresPage.steps.stepper.toEnd());
   });
 }
+
+// `check` evaluated in the page, or an error when the page does not answer
+// within `seconds` (its script caught in a loop).
+async function answered(check, seconds = 10) {
+  let timer;
+  const late = new Promise((_, fail) => {
+    timer = setTimeout(
+      () => fail(new Error(`the page did not answer in ${seconds} s`)),
+      seconds * 1000,
+    );
+  });
+  try {
+    return await Promise.race([page.evaluate(check), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// The panel once the last call kept is shown and the program has drawn the
+// rest of its figure (undefined before).
+const atLastKept = () =>
+  answered(() => {
+    const stepper = window.figuresPage.steps.stepper;
+    if (stepper.total === null || stepper.shown !== stepper.total) return undefined;
+    const text = (id) => document.getElementById(id).textContent;
+    return {
+      shown: stepper.shown,
+      full: stepper.trace.full,
+      wrote: stepper.callOf(stepper.shown).wrote.length,
+      position: text('step-position'),
+      limit: document.getElementById('step-limit').hidden ? null : text('step-limit'),
+      line: text('step-wrote'),
+      said: text('step-announce'),
+    };
+  });
+
+// A key typed on the terminal ends the program's key wait.
+async function keyEnds() {
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.press('x');
+  await poll(
+    () => answered(() => (window.figuresPage.state === 'ended' ? true : undefined)),
+    'the key wait ended by a key',
+  );
+}
+
+test('To the end on a run past the calls kept settles on the last call kept, the page answering all the while', async () => {
+  await open('?program=number_hourglass&rows=2000&step=1', 1);
+  await page.evaluate(() => {
+    window.figuresPage.stepPanel.act(() => window.figuresPage.steps.stepper.toEnd());
+  });
+  const panel = await poll(atLastKept, 'the last call kept shown', 120);
+  assert.equal(panel.shown, 3_000_000);
+  assert.equal(panel.full, true);
+  assert.equal(panel.position, 'call 3000000 of 3000000');
+  assert.match(panel.limit, /^Only the first 3,000,000 calls are kept/);
+  await keyEnds();
+});
+
+test('Step at the last call kept of a 4000-row figure: its text cut, no step past it, then the key wait takes a key', async () => {
+  await open('?program=number_hourglass&rows=4000&step=2999999', 2999999);
+  // Two Steps while the program draws on past the calls kept.
+  await page.click('#step-next');
+  await page.click('#step-next');
+  const panel = await poll(atLastKept, 'the last call kept shown', 180);
+  assert.equal(panel.shown, 3_000_000);
+  assert.equal(panel.position, 'call 3000000 of 3000000');
+  assert.ok(panel.wrote > 100_000_000, `${panel.wrote} bytes`);
+  // Its first bytes quoted, the rest counted.
+  for (const [what, text, pattern] of [
+    ['the line', panel.line, /^Line \d+ wrote "[^"]+" … and ([\d,]+) more bytes\.$/],
+    ['the announcement', panel.said, /^line \d+: wrote "[^"]+" … and ([\d,]+) more bytes; /],
+  ]) {
+    const [, more] = text.match(pattern) ?? assert.fail(`${what}: ${text.slice(0, 300)}`);
+    const quoted = JSON.parse(text.match(/"[^"]+"/)[0]).replaceAll('\n', '\r\n');
+    assert.equal(Number(more.replaceAll(',', '')) + Buffer.byteLength(quoted), panel.wrote, what);
+    assert.ok(text.length < 500, `${what}: ${text.length} characters`);
+  }
+  await page.click('#step-next');
+  assert.equal((await atLastKept()).shown, 3_000_000);
+  await keyEnds();
+});
