@@ -250,8 +250,13 @@ export class Stepper {
           this.cells.write(this.trace.written(call), call);
         }
       } else {
-        this.terminal.reset();
         from = this.rewritten(k);
+        // With its cursor on the screen's last row, the terminal takes the
+        // rows written again after the line end before them, which scrolls
+        // every row it had away: quicker than a reset, after which it makes
+        // each row anew.
+        if (from > 0 && this.terminal.buffer.active.cursorY === rows - 1) from -= 2;
+        else this.terminal.reset();
       }
       const bytes = this.trace.log.subarray(from, end);
       await new Promise((done) => this.terminal.write(bytes, done));
@@ -279,16 +284,14 @@ export class Stepper {
     return this.ended || this.trace.end !== null || this.trace.count > k;
   }
 
-  // The screen after call k on a reset terminal, from the start of a line:
-  // the rows the screen and the scrollback hold (or the run's first byte,
-  // when it has fewer), so that going back or far on costs the same at any
-  // call. The cells' owners are followed over the screen's rows of them.
-  // Where the written bytes start.
+  // Where to write the screen after call k again from, at the start of a
+  // line: the rows the screen and the scrollback hold (or the run's first
+  // byte, when it has fewer), so that going back or far on costs the same
+  // at any call. The cells' owners are followed over the screen's rows.
   rewritten(k) {
     const trace = this.trace;
     const end = trace.endOf(k);
     const figure = trace.endOf(0);
-    const scrollback = this.terminal.options?.scrollback ?? 0;
     const top = trace.lineStart(end, rows, figure);
     if (top === null) {
       this.cells = new Cells(...this.start);
@@ -297,6 +300,7 @@ export class Stepper {
       this.cells = new Cells(0, 0);
       this.follow(top, k);
     }
+    const scrollback = this.terminal.options?.scrollback ?? 0;
     return trace.lineStart(end, rows + scrollback, figure) ?? 0;
   }
 

@@ -127,29 +127,53 @@ const rowCalls = Array.from({ length: 60 }, (_, i) => [
   [21, [i], '\r\n'],
 ]).flat();
 
+// A terminal whose rows and cursor are those of the text it was written
+// since its last reset (the prompt first, as the page wrote it), and which
+// keeps its last write.
+function screenTerminal(scrollback) {
+  const screen = terminal(scrollback);
+  screen.text = 'Rows :- 2\r\n';
+  Object.defineProperty(screen, 'buffer', {
+    get() {
+      const { lines, x } = rendered(screen.text, scrollback);
+      return {
+        active: { cursorX: x, cursorY: Math.min(lines.length, 25) - 1, length: lines.length },
+      };
+    },
+  });
+  const write = screen.write;
+  screen.write = (bytes, done) => {
+    screen.last = decoder.decode(bytes);
+    write.call(screen, bytes, done);
+  };
+  return screen;
+}
+
 test('Back writes only the rows the screen and the scrollback show: the same rows, the same owners as going on', async () => {
   const scrollback = 10;
-  const screen = terminal(scrollback);
+  const screen = screenTerminal(scrollback);
   const stepper = new Stepper({ terminal: screen, names: {}, settled: async () => {} });
   const run = program(stepper, rowCalls);
   await stepper.toEnd();
   await run;
   const total = stepper.total;
-  for (const k of [total - 1, 150, 100, 91, 70, 12, 1]) {
-    await stepper.show(total);
-    const resets = screen.resets;
+  // From the end of a row or from within one, back to a call.
+  for (const [shown, k] of [
+    [total, total - 1],
+    [total - 1, 150],
+    [152, 100],
+    [95, 91],
+    [80, 70],
+    [total, 12],
+    [14, 1],
+  ]) {
+    await stepper.show(shown);
     await stepper.show(k);
-    assert.equal(screen.resets, resets + 1);
     const full = decoder.decode(stepper.trace.bytes(-1, k));
     assert.deepEqual(rendered(screen.text, scrollback), rendered(full, scrollback), `call ${k}`);
-    // Far enough from the start, only those rows were written.
-    const rowsBefore = full.split('\r\n').length - 1;
-    if (rowsBefore >= 25 + scrollback) {
-      assert.equal(
-        screen.text.split('\r\n').length,
-        25 + scrollback,
-        `call ${k}: the rows written`,
-      );
+    // Far enough from the start, only those rows were written again.
+    if (full.split('\r\n').length > 25 + scrollback) {
+      assert.ok(screen.last.split('\r\n').length <= 26 + scrollback, `call ${k}: the rows written`);
     }
     // The cells' owners and the call's marks, as a run shown call by call has them.
     const onward = new Stepper({ terminal: terminal(), names: {}, settled: async () => {} });
