@@ -13,15 +13,41 @@ export const callsKept = 3_000_000;
 
 const columns = 80;
 const rows = 25;
+
+// A show on from the call shown writes the calls' bytes on; one further
+// than these writes the screen again, which costs the same at any call.
+const onwardCalls = 10_000;
+const onwardBytes = 64 * 1024;
 const decoder = new TextDecoder();
 
 // What a call wrote, readable: a run of blanks counted, a line end named,
-// anything else quoted.
+// anything else quoted; past `shownBytes` only the first of them are
+// quoted and the rest counted, so that the last call kept, which carries
+// the rest of a large figure, stays a line of text.
+export const shownBytes = 200;
+
 export function readable(bytes) {
-  const text = decoder.decode(bytes).replaceAll('\r\n', '\n');
-  if (text.length > 1 && /^ +$/.test(text)) return `${text.length} spaces`;
-  if (/^\n+$/.test(text)) return text.length === 1 ? 'a line end' : `${text.length} line ends`;
-  return JSON.stringify(text);
+  if (bytes.length > 1 && bytes.every((byte) => byte === 32)) return `${bytes.length} spaces`;
+  const ends = lineEnds(bytes);
+  if (ends > 0) return ends === 1 ? 'a line end' : `${ends} line ends`;
+  if (bytes.length <= shownBytes) return JSON.stringify(decoded(bytes));
+  let cut = shownBytes;
+  while (cut > 0 && (bytes[cut] & 0xc0) === 0x80) cut -= 1; // not inside a character
+  const more = (bytes.length - cut).toLocaleString('en');
+  return `${JSON.stringify(decoded(bytes.subarray(0, cut)))} … and ${more} more bytes`;
+}
+
+const decoded = (bytes) => decoder.decode(bytes).replaceAll('\r\n', '\n');
+
+// How many line ends (CR LF or LF) the bytes are, 0 if they are anything else.
+function lineEnds(bytes) {
+  let ends = 0;
+  for (let i = 0; i < bytes.length; i++) {
+    if (bytes[i] === 13 && bytes[i + 1] === 10) i += 1;
+    else if (bytes[i] !== 10) return 0;
+    ends += 1;
+  }
+  return ends;
 }
 
 // The counters of a call as "i = 3, j = -2": a char counter as its letter.
@@ -95,7 +121,7 @@ export class Stepper {
     this.terminal = terminal;
     this.names = names;
     this.trace = new Trace(kept);
-    this.target = Math.max(1, target);
+    this.target = Math.max(1, target); // the call asked for last: the program runs on past it
     this.shown = 0;
     this.settled = settled;
     this.changed = changed;
@@ -107,7 +133,6 @@ export class Stepper {
     this.ended = false; // the program has ended or been stopped
     this.closed = false; // another run has the terminal: nothing more is shown
     this.busy = Promise.resolve();
-    this.timing = null; // how long the last call shown took to show, in ms
   }
 
   // The runtime's side (runtime.js's `step` option) and the page's writes.
@@ -123,10 +148,7 @@ export class Stepper {
     const first = this.trace.count === 0;
     if (!this.trace.call(line, values)) return undefined; // past the calls kept
     this.wake();
-    if (first) {
-      this.firstCall = performance.now();
-      this.show(this.target); // the first call shown, once the program is past it
-    }
+    if (first) this.show(this.target); // the first call shown, once the program is past it
     if (this.trace.count <= this.target + 1) return undefined;
     return new Promise((resolve) => {
       this.resume = resolve;
@@ -171,32 +193,34 @@ export class Stepper {
     return this.trace.end === null ? null : this.trace.count;
   }
 
-  // Shows the screen after call k (clamped to the calls there are); settles
-  // once it is shown.
+  // Shows the screen after call k (from 1, and no further than the last
+  // call); settles once it is shown.
   show(k) {
-    this.wanted = Math.max(1, Math.min(k, this.total ?? Infinity));
-    this.busy = this.busy.then(() => this.go(k));
-    return this.busy;
+    return this.queue(() => k);
   }
 
-  // One call on or back from the last one asked for (keys pressed quickly
-  // each count).
+  // One call on or back from the last one asked for, once the shows asked
+  // for before it are done (keys pressed quickly each count; Back after To
+  // the end goes from the last call, whenever that is known).
   step() {
-    return this.show((this.wanted ?? this.shown) + 1);
+    return this.queue(() => this.target + 1);
   }
 
   back() {
-    return this.show((this.wanted ?? this.shown) - 1);
+    return this.queue(() => this.target - 1);
   }
 
   toEnd() {
     return this.show(Infinity);
   }
 
+  queue(which) {
+    this.busy = this.busy.then(() => this.go(which()));
+    return this.busy;
+  }
+
   async go(k) {
-    const began = performance.now();
-    k = Math.max(1, k);
-    if (this.total !== null) k = Math.min(k, this.total);
+    k = this.reachable(k);
     this.target = k;
     // The program runs on to the call after k (or its end).
     while (!this.available(k)) {
@@ -207,7 +231,7 @@ export class Stepper {
       this.resume = null;
       resume?.();
       await arrived;
-      if (this.total !== null) k = Math.min(k, this.total);
+      k = this.reachable(k);
       this.target = k;
     }
     if (this.closed || this.trace.count === 0) return;
@@ -219,19 +243,25 @@ export class Stepper {
       this.cells = new Cells(...this.start);
     }
     if (k !== this.shown) {
-      let from = this.shown;
-      if (k < this.shown) {
-        this.terminal.reset();
-        this.cells = new Cells(...this.start);
-        from = 0;
+      let from = this.trace.endOf(this.shown);
+      const end = this.trace.endOf(k);
+      if (k > this.shown && k - this.shown <= onwardCalls && end - from <= onwardBytes) {
+        for (let call = this.shown + 1; call <= k; call++) {
+          this.cells.write(this.trace.written(call), call);
+        }
+      } else {
+        from = this.rewritten(k);
+        // With its cursor on the screen's last row, the terminal takes the
+        // rows written again after the line end before them, which scrolls
+        // every row it had away: quicker than a reset, after which it makes
+        // each row anew.
+        if (from > 0 && this.terminal.buffer.active.cursorY === rows - 1) from -= 2;
+        else this.terminal.reset();
       }
-      const bytes = this.trace.bytes(from === 0 && k < this.shown ? -1 : from, k);
-      for (let call = from + 1; call <= k; call++) this.cells.write(this.trace.written(call), call);
+      const bytes = this.trace.log.subarray(from, end);
       await new Promise((done) => this.terminal.write(bytes, done));
       this.shown = k;
     }
-    this.timing = performance.now() - began;
-    this.firstShown ??= performance.now() - this.firstCall;
     if (this.shown >= (this.total ?? Infinity)) {
       const atEnd = this.atEnd;
       this.atEnd = null;
@@ -240,8 +270,48 @@ export class Stepper {
     this.changed?.(this);
   }
 
+  // k as a call there is or will be: from 1, and no further than the last
+  // call, or the last call kept once the calls kept are used up.
+  reachable(k) {
+    const last = this.total ?? (this.trace.full ? this.trace.count : Infinity);
+    return Math.max(1, Math.min(k, last));
+  }
+
+  // Whether call k's bytes are complete: the program has made the call
+  // after it, or made its last (the last call kept takes the bytes written
+  // up to the end).
   available(k) {
-    return this.ended || this.trace.end !== null || this.trace.count > k || this.trace.full;
+    return this.ended || this.trace.end !== null || this.trace.count > k;
+  }
+
+  // Where to write the screen after call k again from, at the start of a
+  // line: the rows the screen and the scrollback hold (or the run's first
+  // byte, when it has fewer), so that going back or far on costs the same
+  // at any call. The cells' owners are followed over the screen's rows.
+  rewritten(k) {
+    const trace = this.trace;
+    const end = trace.endOf(k);
+    const figure = trace.endOf(0);
+    const top = trace.lineStart(end, rows, figure);
+    if (top === null) {
+      this.cells = new Cells(...this.start);
+      this.follow(figure, k);
+    } else {
+      this.cells = new Cells(0, 0);
+      this.follow(top, k);
+    }
+    const scrollback = this.terminal.options?.scrollback ?? 0;
+    return trace.lineStart(end, rows + scrollback, figure) ?? 0;
+  }
+
+  // The cells written from byte `from` of the log to the end of call k.
+  follow(from, k) {
+    const trace = this.trace;
+    for (let call = trace.callAt(from); call <= k; call++) {
+      const bytes = trace.written(call);
+      const skipped = Math.max(0, from - trace.endOf(call - 1));
+      this.cells.write(bytes.subarray(Math.min(skipped, bytes.length)), call);
+    }
   }
 
   // Call k (from 1) as the page shows it: its line, its counters with their

@@ -71,6 +71,33 @@ export class Trace {
     return this.log.subarray(this.offsets[k - 1], this.endOf(k));
   }
 
+  // The call whose bytes hold byte `at` of the log (the last of those that
+  // begin there; 1 before the first call's).
+  callAt(at) {
+    let low = 1;
+    let high = this.count;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (this.offsets[middle - 1] <= at) low = middle;
+      else high = middle - 1;
+    }
+    return low;
+  }
+
+  // Where the line starts that has `lines` - 1 line ends (CR LF) after it
+  // before byte `end`, found by scanning back no further than byte `floor`;
+  // null when there are fewer. The console ends every line by column 80,
+  // so each line end is one row of the screen.
+  lineStart(end, lines, floor) {
+    const log = this.log;
+    let found = 0;
+    if (end <= floor) return null;
+    for (let at = log.lastIndexOf(10, end - 1); at > floor; at = log.lastIndexOf(10, at - 1)) {
+      if (log[at - 1] === 13 && ++found === lines) return at + 1;
+    }
+    return null;
+  }
+
   // The bytes after call `from` up to the end of call k; from -1: from the
   // run's first byte.
   bytes(from, k) {

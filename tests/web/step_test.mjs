@@ -465,3 +465,157 @@ test('on a laptop the terminal, the call shown, its line and the counters are in
     await page.setViewport({ width: 1600, height: 1000 });
   }
 });
+
+// The terminal's rows (those scrolled back to too) and its cursor after the
+// call shown, and after the run's bytes up to it written whole on a
+// terminal of the same make: the first row that differs, if one does.
+function againstWholeRun() {
+  return page.evaluate(async () => {
+    const terminal = window.figuresTerminal;
+    const stepper = window.figuresPage.steps.stepper;
+    const whole = new terminal.constructor({
+      cols: terminal.cols,
+      rows: terminal.rows,
+      scrollback: terminal.options.scrollback,
+      convertEol: false,
+    });
+    try {
+      await new Promise((done) => whole.write(stepper.trace.bytes(-1, stepper.shown), done));
+      const rowsOf = (of) => {
+        const buffer = of.buffer.active;
+        const lines = [];
+        for (let y = 0; y < buffer.length; y++) lines.push(buffer.getLine(y).translateToString());
+        return { lines, cursor: [buffer.cursorX, buffer.cursorY], top: buffer.baseY };
+      };
+      const [shown, expected] = [rowsOf(terminal), rowsOf(whole)];
+      const row = shown.lines.findIndex((line, y) => line !== expected.lines[y]);
+      const summary = ({ lines, cursor, top }) => ({
+        rows: lines.length,
+        cursor,
+        top,
+        differs: row < 0 ? null : [row, lines[row]],
+      });
+      return { call: stepper.shown, shown: summary(shown), expected: summary(expected) };
+    } finally {
+      whole.dispose();
+    }
+  });
+}
+
+// Large runs, far more rows than the screen and the scrollback hold: Back
+// writes only those again.
+const largeRuns = [
+  ['number_rhombus', 1000],
+  ['growing_stack', 2000],
+  ['binary_wedge', 2000],
+  ['letter_arch', 1000],
+  ['countdown_rows', 600],
+];
+
+for (const [program, rows] of largeRuns) {
+  test(`${program} ${rows} rows: Back straight after To the end, and at the middle, shows the whole run's rows`, async () => {
+    await open(`?program=${program}&rows=${rows}&step=1`, 1);
+    // To the end and Back pressed together, the end not yet known.
+    const atEnd = await page.evaluate(async () => {
+      const stepper = window.figuresPage.steps.stepper;
+      const known = stepper.total;
+      await Promise.all([stepper.toEnd(), stepper.back()]);
+      return { known, total: stepper.total, shown: stepper.shown };
+    });
+    assert.equal(atEnd.known, null);
+    assert.ok(atEnd.total > 100_000, `${atEnd.total} calls`);
+    assert.equal(atEnd.shown, atEnd.total - 1);
+    const end = await againstWholeRun();
+    assert.deepEqual(end.shown, end.expected, `after call ${end.call}`);
+    assert.ok(end.shown.rows > 5000, `${end.shown.rows} rows`);
+    const middle = Math.floor(atEnd.total / 2);
+    await showCall(middle + 1);
+    await page.evaluate(() => window.figuresPage.steps.stepper.back());
+    const half = await againstWholeRun();
+    assert.equal(half.call, middle);
+    assert.deepEqual(half.shown, half.expected, `after call ${middle}`);
+    await page.evaluate(() => window.figuresPage.steps.stepper.toEnd());
+  });
+}
+
+// `check` evaluated in the page, or an error when the page does not answer
+// within `seconds` (its script caught in a loop).
+async function answered(check, seconds = 10) {
+  let timer;
+  const late = new Promise((_, fail) => {
+    timer = setTimeout(
+      () => fail(new Error(`the page did not answer in ${seconds} s`)),
+      seconds * 1000,
+    );
+  });
+  try {
+    return await Promise.race([page.evaluate(check), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// The panel once the last call kept is shown and the program has drawn the
+// rest of its figure (undefined before).
+const atLastKept = () =>
+  answered(() => {
+    const stepper = window.figuresPage.steps.stepper;
+    if (stepper.total === null || stepper.shown !== stepper.total) return undefined;
+    const text = (id) => document.getElementById(id).textContent;
+    return {
+      shown: stepper.shown,
+      full: stepper.trace.full,
+      wrote: stepper.callOf(stepper.shown).wrote.length,
+      position: text('step-position'),
+      limit: document.getElementById('step-limit').hidden ? null : text('step-limit'),
+      line: text('step-wrote'),
+      said: text('step-announce'),
+    };
+  });
+
+// A key typed on the terminal ends the program's key wait.
+async function keyEnds() {
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.press('x');
+  await poll(
+    () => answered(() => (window.figuresPage.state === 'ended' ? true : undefined)),
+    'the key wait ended by a key',
+  );
+}
+
+test('To the end on a run past the calls kept settles on the last call kept, the page answering all the while', async () => {
+  await open('?program=number_hourglass&rows=2000&step=1', 1);
+  await page.evaluate(() => {
+    window.figuresPage.stepPanel.act(() => window.figuresPage.steps.stepper.toEnd());
+  });
+  const panel = await poll(atLastKept, 'the last call kept shown', 120);
+  assert.equal(panel.shown, 3_000_000);
+  assert.equal(panel.full, true);
+  assert.equal(panel.position, 'call 3000000 of 3000000');
+  assert.match(panel.limit, /^Only the first 3,000,000 calls are kept/);
+  await keyEnds();
+});
+
+test('Step at the last call kept of a 4000-row figure: its text cut, no step past it, then the key wait takes a key', async () => {
+  await open('?program=number_hourglass&rows=4000&step=2999999', 2999999);
+  // Two Steps while the program draws on past the calls kept.
+  await page.click('#step-next');
+  await page.click('#step-next');
+  const panel = await poll(atLastKept, 'the last call kept shown', 180);
+  assert.equal(panel.shown, 3_000_000);
+  assert.equal(panel.position, 'call 3000000 of 3000000');
+  assert.ok(panel.wrote > 100_000_000, `${panel.wrote} bytes`);
+  // Its first bytes quoted, the rest counted.
+  for (const [what, text, pattern] of [
+    ['the line', panel.line, /^Line \d+ wrote "[^"]+" … and ([\d,]+) more bytes\.$/],
+    ['the announcement', panel.said, /^line \d+: wrote "[^"]+" … and ([\d,]+) more bytes; /],
+  ]) {
+    const [, more] = text.match(pattern) ?? assert.fail(`${what}: ${text.slice(0, 300)}`);
+    const quoted = JSON.parse(text.match(/"[^"]+"/)[0]).replaceAll('\n', '\r\n');
+    assert.equal(Number(more.replaceAll(',', '')) + Buffer.byteLength(quoted), panel.wrote, what);
+    assert.ok(text.length < 500, `${what}: ${text.length} characters`);
+  }
+  await page.click('#step-next');
+  assert.equal((await atLastKept()).shown, 3_000_000);
+  await keyEnds();
+});

@@ -1,21 +1,23 @@
 // Step mode's record and its stepping, in node, on a terminal that keeps
 // what it is given: the calls kept and past them, each call's bytes, Back
-// by writing the bytes again, the cells each call wrote.
+// by writing the bytes again (those the screen and the scrollback show),
+// the cells each call wrote, what a call wrote as a line of text.
 //
 //   node --test tests/web/stepper_test.mjs
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { Stepper, readable } from '../../web/stepper.js';
+import { Stepper, readable, shownBytes } from '../../web/stepper.js';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
 // A terminal that keeps what it is written since its last reset.
-function terminal() {
+function terminal(scrollback = 0) {
   return {
     text: '',
     resets: 0,
+    options: { scrollback },
     buffer: { active: { cursorX: 0, cursorY: 1 } },
     reset() {
       this.text = '';
@@ -31,13 +33,16 @@ function terminal() {
 // A program's run as the runtime gives it to the stepper: the prompt, then
 // for each call its report and its bytes, then the key wait; a call the
 // stepper holds is waited for.
-async function program(stepper, calls) {
+// `drawn`, if given, is awaited after the last call (the program drawing
+// on past the calls kept).
+async function program(stepper, calls, drawn = null) {
   stepper.record(encoder.encode('Rows :- 2\r\n'));
   for (const [line, values, bytes] of calls) {
     const held = stepper.call(line, Int32Array.from(values));
     if (held) await held;
     stepper.record(encoder.encode(bytes));
   }
+  await drawn;
   const waits = stepper.input();
   if (waits) await waits;
 }
@@ -94,4 +99,192 @@ test('past the calls kept the program runs on, the last call kept showing the re
   assert.equal(stepper.shown, 3);
   assert.equal(decoder.decode(stepper.callOf(3).wrote), `\r\n${' '.repeat(34)}  2`);
   assert.equal(screen.text, `${' '.repeat(37)}  1\r\n${' '.repeat(34)}  2`);
+});
+
+// The rows an 80-column terminal of 25 rows shows and keeps to scroll back
+// to after `text` (text, CR and LF), and its cursor.
+function rendered(text, scrollback) {
+  const lines = [''];
+  let x = 0;
+  for (const c of text) {
+    if (c === '\r') x = 0;
+    else if (c === '\n') {
+      lines.push('');
+      if (lines.length > 25 + scrollback) lines.shift();
+    } else {
+      const line = lines.at(-1).padEnd(x);
+      lines[lines.length - 1] = line.slice(0, x) + c + line.slice(x + 1);
+      x += 1;
+    }
+  }
+  return { lines, x };
+}
+
+// 60 rows of a figure: a number, a mark, a line end.
+const rowCalls = Array.from({ length: 60 }, (_, i) => [
+  [11, [i], String(i).padStart(3)],
+  [15, [i], ' x'.repeat(1 + (i % 7))],
+  [21, [i], '\r\n'],
+]).flat();
+
+// A terminal whose rows and cursor are those of the text it was written
+// since its last reset (the prompt first, as the page wrote it), and which
+// keeps its last write.
+function screenTerminal(scrollback) {
+  const screen = terminal(scrollback);
+  screen.text = 'Rows :- 2\r\n';
+  Object.defineProperty(screen, 'buffer', {
+    get() {
+      const { lines, x } = rendered(screen.text, scrollback);
+      return {
+        active: { cursorX: x, cursorY: Math.min(lines.length, 25) - 1, length: lines.length },
+      };
+    },
+  });
+  const write = screen.write;
+  screen.write = (bytes, done) => {
+    screen.last = decoder.decode(bytes);
+    write.call(screen, bytes, done);
+  };
+  return screen;
+}
+
+test('Back writes only the rows the screen and the scrollback show: the same rows, the same owners as going on', async () => {
+  const scrollback = 10;
+  const screen = screenTerminal(scrollback);
+  const stepper = new Stepper({ terminal: screen, names: {}, settled: async () => {} });
+  const run = program(stepper, rowCalls);
+  await stepper.toEnd();
+  await run;
+  const total = stepper.total;
+  // From the end of a row or from within one, back to a call.
+  for (const [shown, k] of [
+    [total, total - 1],
+    [total - 1, 150],
+    [152, 100],
+    [95, 91],
+    [80, 70],
+    [total, 12],
+    [14, 1],
+  ]) {
+    await stepper.show(shown);
+    await stepper.show(k);
+    const full = decoder.decode(stepper.trace.bytes(-1, k));
+    assert.deepEqual(rendered(screen.text, scrollback), rendered(full, scrollback), `call ${k}`);
+    // Far enough from the start, only those rows were written again.
+    if (full.split('\r\n').length > 25 + scrollback) {
+      assert.ok(screen.last.split('\r\n').length <= 26 + scrollback, `call ${k}: the rows written`);
+    }
+    // The cells' owners and the call's marks, as a run shown call by call has them.
+    const onward = new Stepper({ terminal: terminal(), names: {}, settled: async () => {} });
+    const again = program(onward, rowCalls);
+    for (let call = 1; call <= k; call++) await onward.show(call);
+    for (let y = 0; y < 25; y++) {
+      for (let x = 0; x < 80; x++) {
+        assert.equal(
+          stepper.ownerOf(x, y),
+          onward.ownerOf(x, y),
+          `call ${k}: row ${y}, column ${x}`,
+        );
+      }
+    }
+    assert.deepEqual(stepper.marks(), onward.marks(), `call ${k}: the marks`);
+    await onward.toEnd();
+    await again;
+  }
+});
+
+// How a program's run goes on while the page steps: [what the page does,
+// the call it then shows].
+const pressed = [
+  ['Back straight after To the end', (stepper) => [stepper.toEnd(), stepper.back()], 14],
+  [
+    'Back once To the end has shown the end',
+    async (stepper) => {
+      await stepper.toEnd();
+      await stepper.back();
+    },
+    14,
+  ],
+  [
+    'Back twice after To the end',
+    (stepper) => [stepper.toEnd(), stepper.back(), stepper.back()],
+    13,
+  ],
+  ['a call past the end, then Back', (stepper) => [stepper.show(40), stepper.back()], 14],
+  ['Step at the end', (stepper) => [stepper.toEnd(), stepper.step(), stepper.step()], 15],
+];
+
+for (const [what, press, expected] of pressed) {
+  test(`${what}: call ${expected}, the end not known at the press`, async () => {
+    const stepper = new Stepper({ terminal: terminal(), names: {}, settled: async () => {} });
+    let draw;
+    const drawn = new Promise((done) => {
+      draw = done;
+    });
+    const run = program(stepper, rowCalls.slice(0, 15), drawn);
+    await stepper.show(3);
+    const presses = Promise.all([press(stepper)].flat());
+    assert.equal(stepper.total, null);
+    setTimeout(draw, 10);
+    await presses;
+    await stepper.busy;
+    assert.equal(stepper.total, 15);
+    assert.equal(stepper.shown, expected);
+    await stepper.toEnd();
+    await run;
+  });
+}
+
+test('no step past the last call kept; the key wait is not held once it is shown', async () => {
+  const screen = terminal();
+  const stepper = new Stepper({ terminal: screen, names: {}, settled: async () => {}, kept: 9 });
+  let draw;
+  const drawn = new Promise((done) => {
+    draw = done;
+  });
+  const run = program(stepper, rowCalls, drawn);
+  await stepper.show(8);
+  const steps = [stepper.step(), stepper.step(), stepper.step()];
+  setTimeout(draw, 10);
+  await Promise.all(steps);
+  assert.equal(stepper.shown, 9);
+  assert.equal(stepper.total, 9);
+  assert.equal(stepper.trace.full, true);
+  // The last call kept shows the rest of the figure.
+  assert.equal(
+    decoder.decode(stepper.callOf(9).wrote),
+    rowCalls
+      .slice(8)
+      .map((c) => c[2])
+      .join(''),
+  );
+  assert.equal(stepper.input(), undefined);
+  await run;
+});
+
+test('what a call wrote as a line of text: counted, named, quoted, or its first bytes and the rest counted', () => {
+  const long = 'ab'.repeat(shownBytes);
+  const cases = [
+    [' '.repeat(34), '34 spaces'],
+    [' ', '" "'],
+    ['\r\n', 'a line end'],
+    ['\r\n\r\n\n', '3 line ends'],
+    ['  2', '"  2"'],
+    ['', '""'],
+    ['1\r\n 2', '"1\\n 2"'],
+    [' '.repeat(150_000_000), '150000000 spaces'],
+    [
+      long,
+      `${JSON.stringify(long.slice(0, shownBytes))} … and ${shownBytes.toLocaleString('en')} more bytes`,
+    ],
+    // The cut is not inside a character: é is two bytes.
+    [
+      `${'a'.repeat(shownBytes - 1)}é${'b'.repeat(5000)}`,
+      `${JSON.stringify('a'.repeat(shownBytes - 1))} … and 5,002 more bytes`,
+    ],
+  ];
+  for (const [text, expected] of cases) {
+    assert.equal(readable(encoder.encode(text)), expected, JSON.stringify(text.slice(0, 20)));
+  }
 });
