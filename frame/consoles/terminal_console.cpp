@@ -140,12 +140,12 @@ int terminal_console::write_held()
         }
     }
     // A signal that ends the program came during the write, which is done:
-    // now it takes its way out.
+    // now it takes its way out. It is noted until then, so that one coming
+    // after it is dropped.
     if (int const ending = held_.ending_signal; ending != 0) [[unlikely]] {
-        held_.ending_signal = 0;
-        platform::put_back_blocking(fd_, held_.blocking_before);
-        held_.blocking_before = -1;
+        platform::stop_interrupting_writes();
         std::raise(ending);
+        held_.ending_signal = 0;
     }
     return error;
 }

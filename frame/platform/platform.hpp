@@ -72,13 +72,15 @@ inline constexpr int way_out_limit_ms = 1000;
 std::size_t write_patiently(int fd, char const* data, std::size_t size, int patience_ms) noexcept;
 
 // For an ending signal's handler that leaves the write in flight to the
-// console (pending_text.hpp), async-signal-safe: the descriptor stops
-// blocking, so that a write the signal came just before does not wait for
-// a terminal that takes nothing. Returns what put_back_blocking needs, or
-// -1 when nothing was changed (the descriptor did not block, or the system
-// interrupts no write).
-int stop_blocking(int fd) noexcept;
-void put_back_blocking(int fd, int before) noexcept;
+// console (pending_text.hpp), async-signal-safe: from now on a write that
+// waits for room is interrupted every way_out_patience_ms, so that the write
+// in flight, or one the signal came just before, does not wait for ever on
+// a terminal that takes nothing. Nothing of the descriptor's own changes:
+// its flags belong to the open file, which the shell may share, and a
+// program killed or stopped on its way out could not put them back.
+// stop_interrupting_writes ends it, once the write is done.
+void interrupt_writes() noexcept;
+void stop_interrupting_writes() noexcept;
 
 // Reads what is there, up to size bytes, and waits rather than gives up: it
 // retries after an interruption and, when the descriptor was left
