@@ -22,7 +22,8 @@ terminal_setup terminal_setup::of(int fd, glyph_table const& glyphs)
 // The terminal path: every character passes the column count, so that the
 // screen wraps at column 80 whatever the terminal's own width is.
 
-terminal_console::terminal_console(int fd, terminal_setup const& setup) : fd_(fd), setup_(setup)
+terminal_console::terminal_console(int fd, terminal_setup const& setup)
+    : fd_(fd), setup_(setup), adds_cr_(setup.adds_cr), continues_seen_(platform::continues())
 {
     held_.fd = fd;
     held_.buffer = buffer_;
@@ -252,10 +253,19 @@ void terminal_console::advance()
     }
 }
 
+bool terminal_console::adds_cr() const
+{
+    if (int const continues = platform::continues(); continues != continues_seen_) [[unlikely]] {
+        continues_seen_ = continues;
+        adds_cr_ = platform::terminal_adds_cr(fd_, adds_cr_);
+    }
+    return adds_cr_;
+}
+
 void terminal_console::store_line_end()
 {
     room(2);
-    if (!setup_.adds_cr) {
+    if (!adds_cr()) {
         buffer_[used_++] = '\r';
     }
     buffer_[used_++] = '\n';

@@ -113,6 +113,11 @@ struct terminal_output {
 // takes its text. Whatever it changes is put back on every way out.
 terminal_output prepare_terminal_output(int fd);
 
+// Whether the terminal on `fd` ends a line itself (terminal_output::adds_cr)
+// with its settings as they are now, after a continue (continues(), below);
+// `otherwise` when they cannot be read.
+bool terminal_adds_cr(int fd, bool otherwise);
+
 // The locale's glyphs (glyphs.hpp): takes the character classification
 // (LC_CTYPE, and nothing else) from the environment, then converts every
 // glyph once: UTF-8 as utf8_glyphs(); in any other set the set's own
@@ -120,6 +125,10 @@ terminal_output prepare_terminal_output(int fd);
 // where it does not. Outside UTF-8 no byte from 0x80 to 0x9F (the C1
 // controls) is ever part of a glyph.
 glyph_table locale_glyphs();
+
+// The locale's character set (LC_CTYPE from the environment, taken as
+// locale_glyphs takes it) is UTF-8.
+bool utf8_locale();
 
 // The keyboard's terminal (standard input) and its modes
 // (keyboard_terminal.cpp)
@@ -183,6 +192,12 @@ line_keys typed_line_keys();
 // shell wrote on the screen meanwhile).
 inline constexpr int typed_continued = -2;
 int read_typed_byte(int fd);
+
+// How many times the program has been continued after a stop, in the
+// foreground or not: the terminal's settings may have changed meanwhile
+// (stty at the shell). Async-signal-safe; always 0 where nothing stops the
+// program.
+int continues();
 
 // The ways out (ways_out.cpp)
 
