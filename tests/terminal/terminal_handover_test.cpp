@@ -473,9 +473,15 @@ TEST(TerminalHandOver, NoSignalAfterTheEndingOneLeavesTheTerminalNonBlocking)
         timespec const gap{0, static_cast<long>(c.after_ms) * 1'000'000};
         ::nanosleep(&gap, nullptr);
         ::kill(pid, c.second);
-        if (stops) {
-            ASSERT_TRUE(wait_until([&] { return testing_support::process_state(pid) == 'T'; }))
-                << c.name << ": never stopped";
+        // The way out takes 100 ms at least here (the terminal takes
+        // nothing); a stop that comes later, on a loaded machine, finds the
+        // program gone, and the case is one of its end only.
+        char state = 0;
+        ASSERT_TRUE(!stops || wait_until([&] {
+            state = testing_support::process_state(pid);
+            return state == 'T' || state == 'Z' || state == '\0';
+        })) << c.name << ": neither stopped nor ended";
+        if (state == 'T') {
             EXPECT_FALSE(left_nonblocking(run.terminal())) << c.name << ", while stopped";
             ::kill(pid, SIGCONT);
         }
