@@ -80,10 +80,8 @@ void key_wait_notice(terminal_setup const& shown_on, bool on_new_line)
 // cleared) where the terminal takes escape sequences, and ended elsewhere.
 void key_wait_notice_done(terminal_setup const& shown_on)
 {
-    std::string_view const done =
-        !shown_on.clear.empty()                                            ? "\r\x1b[K"
-        : platform::terminal_adds_cr(standard_error, shown_on.adds_cr) ? "\n"
-                                                                           : "\r\n";
+    bool const adds_cr = platform::terminal_adds_cr(standard_error, shown_on.adds_cr);
+    std::string_view const done = !shown_on.clear.empty() ? "\r\x1b[K" : adds_cr ? "\n" : "\r\n";
     [[maybe_unused]] int const ignored =
         platform::write_all(standard_error, done.data(), done.size());
 }

@@ -228,7 +228,7 @@ TEST(TypedLine, OutsideUtf8EachByteIsACharacterAndNoC1ControlIsEchoed)
         std::string read;
     };
     std::vector<echo_case> const cases = {
-        {"\xe2\x9b" "2J", "\xe2^[[2J", "\xe2\x9b" "2J"},
+        {"\xe2\x9b\x32J", "\xe2^[[2J", "\xe2\x9b\x32J"},  // 0x32: "2"
         {"\xc3\x9b", "\xc3^[[", "\xc3\x9b"},
         {"\xf0\x85\x9f\x80", "\xf0^[E^[_^[@", "\xf0\x85\x9f\x80"},
         {"\x9b", "^[[", "\x9b"},

@@ -480,7 +480,8 @@ TEST(TerminalHandOver, NoSignalAfterTheEndingOneLeavesTheTerminalNonBlocking)
         ASSERT_TRUE(!stops || wait_until([&] {
             state = testing_support::process_state(pid);
             return state == 'T' || state == 'Z' || state == '\0';
-        })) << c.name << ": neither stopped nor ended";
+        })) << c.name
+            << ": neither stopped nor ended";
         if (state == 'T') {
             EXPECT_FALSE(left_nonblocking(run.terminal())) << c.name << ", while stopped";
             ::kill(pid, SIGCONT);

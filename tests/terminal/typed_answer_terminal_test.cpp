@@ -393,7 +393,8 @@ TEST(TypedAnswer, LineEndsChangedDuringAStopAtThePromptAreTakenUp)
         ASSERT_TRUE(answered_and_ended(run, pid, continued)) << c.name;
         std::string const after = run.bytes().substr(continued);
         std::size_t bare = 0;
-        for (std::size_t i = after.find('\n'); i != std::string::npos; i = after.find('\n', i + 1)) {
+        for (std::size_t i = after.find('\n'); i != std::string::npos;
+             i = after.find('\n', i + 1)) {
             bare += i == 0 || after[i - 1] != '\r' ? 1 : 0;
         }
         EXPECT_EQ(bare, 0U) << c.name << ": line feeds without a CR";
@@ -408,7 +409,8 @@ TEST(TypedAnswer, OutsideUtf8NoC1ControlTypedReachesTheTerminal)
     // lead a UTF-8 character show as they are, the 0x9B (CSI) after them as
     // ^[[, and no byte from 0x80 to 0x9F reaches the terminal, in the echo
     // or anywhere else.
-    for (std::string const typed : {"\xe2\x9b" "2J", "\xc3\x9b", "\x9b"}) {
+    // 0x32 is "2": E2 9B 2 J.
+    for (std::string const typed : {"\xe2\x9b\x32J", "\xc3\x9b", "\x9b"}) {
         pty_program run(program, {.environment = {"LC_ALL=C", "TERM=xterm-256color"}});
         int const pid = run.program_pid();
         ASSERT_GT(pid, 0);

@@ -3,8 +3,8 @@
 // a timer's SIGALRM interrupts a write that waits too long.
 #include <poll.h>
 #include <sys/select.h>
-#include <sys/time.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -78,17 +78,26 @@ struct way_out_ticks {
 
 way_out_ticks ticks;
 
+// The SIGALRM came from a process (kill, sigqueue, raise), not the timer.
+bool sent_by_a_process(siginfo_t const* info)
+{
+    if (info == nullptr) {
+        return false;
+    }
+#ifdef SI_TKILL
+    if (info->si_code == SI_TKILL) {
+        return true;
+    }
+#endif
+    return info->si_code == SI_USER || info->si_code == SI_QUEUE;
+}
+
 extern "C" void on_tick(int /*signal_number*/, siginfo_t* info, void* /*context*/)
 {
-    bool const from_timer = info == nullptr || (info->si_code != SI_USER && info->si_code != SI_QUEUE
-#ifdef SI_TKILL
-                                                 && info->si_code != SI_TKILL
-#endif
-                                                 );
-    if (from_timer) {
-        ticks.count = ticks.count + 1;
-    } else {
+    if (sent_by_a_process(info)) {
         ticks.sent = 1;
+    } else {
+        ticks.count = ticks.count + 1;
     }
 }
 
