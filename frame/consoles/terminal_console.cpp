@@ -23,7 +23,7 @@ terminal_setup terminal_setup::of(int fd, glyph_table const& glyphs)
 // screen wraps at column 80 whatever the terminal's own width is.
 
 terminal_console::terminal_console(int fd, terminal_setup const& setup)
-    : fd_(fd), setup_(setup), adds_cr_(setup.adds_cr), continues_seen_(platform::continues())
+    : fd_(fd), setup_(setup), adds_cr_(setup.adds_cr)
 {
     held_.fd = fd;
     held_.buffer = buffer_;

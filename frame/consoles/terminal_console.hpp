@@ -124,9 +124,10 @@ private:
     int fd_;
     terminal_setup setup_;
     // setup_.adds_cr as the terminal's settings now have it, and the
-    // continues (platform::continues) it has seen.
+    // continues (platform::continues) it has seen: after one that came
+    // before the console was made, the settings are read once more.
     mutable bool adds_cr_;
-    mutable int continues_seen_;
+    mutable int continues_seen_ = 0;
     int column_ = 0;
     std::size_t used_ = 0;
     char buffer_[4096];

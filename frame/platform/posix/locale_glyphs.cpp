@@ -94,7 +94,8 @@ char const* locale_codeset()
 
 }  // namespace
 
-bool utf8_locale() { return is_utf8(locale_codeset()); }
+// Cold: asked once, at the start.
+[[gnu::cold]] bool utf8_locale() { return is_utf8(locale_codeset()); }
 
 glyph_table locale_glyphs()
 {
