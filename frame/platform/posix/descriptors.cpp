@@ -180,12 +180,16 @@ int write_all(int fd, char const* data, std::size_t size, std::sig_atomic_t cons
         if (written > 0) {
             from += static_cast<std::size_t>(written);
             taken_at = ticks.count;
-        } else if (written == 0 || ticks.count - taken_at >= 2) {
-            break;  // nothing taken for a whole tick's time, at least
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            wait_until_ready(fd, ready_for::writing, patience_ms);
-        } else if (errno != EINTR) {
+            continue;
+        }
+        bool const not_yet =
+            written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK);
+        // An error, or nothing taken for a whole tick's time at least.
+        if (!not_yet || ticks.count - taken_at >= 2) {
             break;
+        }
+        if (errno != EINTR) {
+            wait_until_ready(fd, ready_for::writing, patience_ms);
         }
     }
     if (started) {
