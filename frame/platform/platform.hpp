@@ -66,9 +66,11 @@ inline constexpr int way_out_patience_ms = 100;
 inline constexpr int way_out_limit_ms = 1000;
 
 // For the code that runs on the way out (async-signal-safe): writes as much
-// of data as the descriptor takes, waiting at most `patience_ms` each time
-// it takes nothing and returning after way_out_limit_ms in all, whatever
-// the descriptor does; returns how many bytes went out.
+// of data as the descriptor takes, giving up once it has taken nothing for
+// about `patience_ms` (on POSIX systems from one way_out_patience_ms tick
+// to the next) and returning after way_out_limit_ms in all, whatever the
+// descriptor does; returns how many bytes went out. Nothing of the
+// descriptor's own changes.
 std::size_t write_patiently(int fd, char const* data, std::size_t size, int patience_ms) noexcept;
 
 // For an ending signal's handler that leaves the write in flight to the
