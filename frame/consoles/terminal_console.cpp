@@ -22,7 +22,8 @@ terminal_setup terminal_setup::of(int fd, glyph_table const& glyphs)
 // The terminal path: every character passes the column count, so that the
 // screen wraps at column 80 whatever the terminal's own width is.
 
-terminal_console::terminal_console(int fd, terminal_setup const& setup) : fd_(fd), setup_(setup)
+terminal_console::terminal_console(int fd, terminal_setup const& setup)
+    : fd_(fd), setup_(setup), adds_cr_(setup.adds_cr)
 {
     held_.fd = fd;
     held_.buffer = buffer_;
@@ -140,12 +141,12 @@ int terminal_console::write_held()
         }
     }
     // A signal that ends the program came during the write, which is done:
-    // now it takes its way out.
+    // now it takes its way out. It is noted until then, so that one coming
+    // after it is dropped.
     if (int const ending = held_.ending_signal; ending != 0) [[unlikely]] {
-        held_.ending_signal = 0;
-        platform::put_back_blocking(fd_, held_.blocking_before);
-        held_.blocking_before = -1;
+        platform::stop_interrupting_writes();
         std::raise(ending);
+        held_.ending_signal = 0;
     }
     return error;
 }
@@ -252,10 +253,19 @@ void terminal_console::advance()
     }
 }
 
+bool terminal_console::adds_cr() const
+{
+    if (int const continues = platform::continues(); continues != continues_seen_) [[unlikely]] {
+        continues_seen_ = continues;
+        adds_cr_ = platform::terminal_adds_cr(fd_, adds_cr_);
+    }
+    return adds_cr_;
+}
+
 void terminal_console::store_line_end()
 {
     room(2);
-    if (!setup_.adds_cr) {
+    if (!adds_cr()) {
         buffer_[used_++] = '\r';
     }
     buffer_[used_++] = '\n';

@@ -75,7 +75,7 @@ public:
     // How a line ends on this terminal: "\n" or "\r\n".
     [[nodiscard]] std::string_view line_end() const
     {
-        return setup_.adds_cr ? std::string_view("\n") : std::string_view("\r\n");
+        return adds_cr() ? std::string_view("\n") : std::string_view("\r\n");
     }
 
 private:
@@ -112,6 +112,10 @@ private:
     void advance();
     void put_spaces(std::int64_t count);
     void room(std::size_t bytes);
+    // The terminal ends a line itself (terminal_setup), with its settings
+    // as they are now: after a stop they may have changed (stty at the
+    // shell), and after each continue they are read again.
+    [[nodiscard]] bool adds_cr() const;
     // Writes the text held; 0, or the error number of the failed write.
     int write_held();
     // After a write: stops the drawing when it failed (not on a copy).
@@ -119,6 +123,11 @@ private:
 
     int fd_;
     terminal_setup setup_;
+    // setup_.adds_cr as the terminal's settings now have it, and the
+    // continues (platform::continues) it has seen: after one that came
+    // before the console was made, the settings are read once more.
+    mutable bool adds_cr_;
+    mutable int continues_seen_ = 0;
     int column_ = 0;
     std::size_t used_ = 0;
     char buffer_[4096];

@@ -40,8 +40,8 @@ int continuation_bytes(unsigned char byte)
 
 }  // namespace
 
-typed_line::typed_line(int fd, terminal_console& shown_on, format<> prompt)
-    : fd_(fd), echo_(shown_on), prompt_(prompt), keys_(platform::typed_line_keys())
+typed_line::typed_line(int fd, terminal_console& shown_on, format<> prompt, bool utf8)
+    : fd_(fd), echo_(shown_on), prompt_(prompt), keys_(platform::typed_line_keys()), utf8_(utf8)
 {
 }
 
@@ -109,7 +109,9 @@ void typed_line::add(unsigned char byte)
             show(shown_++);
         }
         starts_[count_++] = static_cast<std::uint16_t>(size_);
-        continuation_left_ = continuation_bytes(byte);
+        // Outside UTF-8 a lead byte's "continuation" may be a C1 control
+        // (0x9B, CSI): every byte is a character of its own.
+        continuation_left_ = utf8_ ? continuation_bytes(byte) : 0;
     } else {
         --continuation_left_;
     }

@@ -6,7 +6,8 @@
 // character, kill the line, word erase the last word and the blanks after
 // it; end gives the line without its line feed, or on an empty line ends
 // the input. A tab shows to the next multiple of 8 columns, another control
-// as ^ and a letter, a C1 control as ^[ and the letter of its 7-bit form.
+// as ^ and a letter, a C1 control (outside UTF-8 any byte from 0x80 to
+// 0x9F) as ^[ and the letter of its 7-bit form.
 // Beyond `longest` bytes typing is dropped, the keys still work. After a
 // stop and a continue in the foreground the prompt and the line so far are
 // shown again on a line of their own. docs/design.md ("The typed answer and
@@ -29,8 +30,10 @@ public:
 
     // Reads `fd`, a terminal in quiet mode (no echo, no line editing), and
     // echoes on `shown_on`, the console of the terminal the answer is typed
-    // on, after `prompt`, which is on its screen already.
-    typed_line(int fd, terminal_console& shown_on, format<> prompt);
+    // on, after `prompt`, which is on its screen already. The bytes typed
+    // are UTF-8 when `utf8` (platform::utf8_locale), else each byte is a
+    // character.
+    typed_line(int fd, terminal_console& shown_on, format<> prompt, bool utf8);
 
     // As a read of a terminal in canonical mode: up to `size` bytes of the
     // line typed, from where the last read stopped; a new line is edited
@@ -72,6 +75,7 @@ private:
     std::size_t shown_ = 0;      // characters echoed (the last may wait for its
                                  // UTF-8 continuation bytes)
     int continuation_left_ = 0;  // continuation bytes the last character awaits
+    bool utf8_;
 };
 
 }  // namespace frame

@@ -23,15 +23,23 @@ bool hand_over_pending_text(int ending_signal) noexcept
 {
     int const saved_errno = errno;
     pending_text* const text = watched.load();
-    if (text != nullptr && text->writing.load() && ending_signal != 0) {
-        text->ending_signal = ending_signal;
-        // The signal may have come just before the write started, which would
-        // then wait for a terminal that takes nothing.
-        if (text->blocking_before < 0) {
-            text->blocking_before = platform::stop_blocking(text->fd);
+    if (text != nullptr && ending_signal != 0) {
+        int const noted = text->ending_signal;
+        bool const in_flight = text->writing.load();
+        // The first ending signal decides: a later one, during the write or
+        // before the console raises the first, is dropped.
+        if (noted != 0 && (noted != ending_signal || in_flight)) {
+            errno = saved_errno;
+            return false;
         }
-        errno = saved_errno;
-        return false;
+        if (in_flight) {
+            text->ending_signal = ending_signal;
+            // The signal may have come just before the write started, which
+            // would then wait for a terminal that takes nothing.
+            platform::interrupt_writes();
+            errno = saved_errno;
+            return false;
+        }
     }
     if (text != nullptr && !text->writing.load()) {
         std::size_t const from = text->begin.load();

@@ -22,11 +22,9 @@ struct pending_text {
     std::atomic<std::size_t> begin{0};
     std::atomic<std::size_t> end{0};
     std::atomic<bool> writing{false};
-    // The ending signal that came during the write, or 0.
+    // The first ending signal that came during the write, or 0. It stays
+    // until the console has raised it: it is the one the program ends by.
     std::sig_atomic_t volatile ending_signal = 0;
-    // What platform::put_back_blocking needs once the write is done, when
-    // the handler made the descriptor non-blocking; else -1.
-    std::sig_atomic_t volatile blocking_before = -1;
 };
 
 static_assert(std::atomic<std::size_t>::is_always_lock_free &&
@@ -44,8 +42,9 @@ void unwatch_pending_text(pending_text* text) noexcept;
 // signals that end or stop the program. `ending_signal` is the signal that
 // ends the program when the handler may return and let the console finish
 // the write in flight (an asynchronous signal), else 0. Returns false when
-// it was left for the console (the handler returns at once), true when the
-// way out goes on.
+// it was left for the console, or another ending signal came first and the
+// console raises that one (the handler returns at once), true when the way
+// out goes on.
 bool hand_over_pending_text(int ending_signal = 0) noexcept;
 
 }  // namespace frame::detail

@@ -66,19 +66,23 @@ inline constexpr int way_out_patience_ms = 100;
 inline constexpr int way_out_limit_ms = 1000;
 
 // For the code that runs on the way out (async-signal-safe): writes as much
-// of data as the descriptor takes, waiting at most `patience_ms` each time
-// it takes nothing and returning after way_out_limit_ms in all, whatever
-// the descriptor does; returns how many bytes went out.
+// of data as the descriptor takes, giving up once it has taken nothing for
+// about `patience_ms` (on POSIX systems from one way_out_patience_ms tick
+// to the next) and returning after way_out_limit_ms in all, whatever the
+// descriptor does; returns how many bytes went out. Nothing of the
+// descriptor's own changes.
 std::size_t write_patiently(int fd, char const* data, std::size_t size, int patience_ms) noexcept;
 
 // For an ending signal's handler that leaves the write in flight to the
-// console (pending_text.hpp), async-signal-safe: the descriptor stops
-// blocking, so that a write the signal came just before does not wait for
-// a terminal that takes nothing. Returns what put_back_blocking needs, or
-// -1 when nothing was changed (the descriptor did not block, or the system
-// interrupts no write).
-int stop_blocking(int fd) noexcept;
-void put_back_blocking(int fd, int before) noexcept;
+// console (pending_text.hpp), async-signal-safe: from now on a write that
+// waits for room is interrupted every way_out_patience_ms, so that the write
+// in flight, or one the signal came just before, does not wait for ever on
+// a terminal that takes nothing. Nothing of the descriptor's own changes:
+// its flags belong to the open file, which the shell may share, and a
+// program killed or stopped on its way out could not put them back.
+// stop_interrupting_writes ends it, once the write is done.
+void interrupt_writes() noexcept;
+void stop_interrupting_writes() noexcept;
 
 // Reads what is there, up to size bytes, and waits rather than gives up: it
 // retries after an interruption and, when the descriptor was left
@@ -111,6 +115,11 @@ struct terminal_output {
 // takes its text. Whatever it changes is put back on every way out.
 terminal_output prepare_terminal_output(int fd);
 
+// Whether the terminal on `fd` ends a line itself (terminal_output::adds_cr)
+// with its settings as they are now, after a continue (continues(), below);
+// `otherwise` when they cannot be read.
+bool terminal_adds_cr(int fd, bool otherwise);
+
 // The locale's glyphs (glyphs.hpp): takes the character classification
 // (LC_CTYPE, and nothing else) from the environment, then converts every
 // glyph once: UTF-8 as utf8_glyphs(); in any other set the set's own
@@ -118,6 +127,10 @@ terminal_output prepare_terminal_output(int fd);
 // where it does not. Outside UTF-8 no byte from 0x80 to 0x9F (the C1
 // controls) is ever part of a glyph.
 glyph_table locale_glyphs();
+
+// The locale's character set (LC_CTYPE from the environment, taken as
+// locale_glyphs takes it) is UTF-8.
+bool utf8_locale();
 
 // The keyboard's terminal (standard input) and its modes
 // (keyboard_terminal.cpp)
@@ -181,6 +194,12 @@ line_keys typed_line_keys();
 // shell wrote on the screen meanwhile).
 inline constexpr int typed_continued = -2;
 int read_typed_byte(int fd);
+
+// How many times the program has been continued after a stop, in the
+// foreground or not: the terminal's settings may have changed meanwhile
+// (stty at the shell). Async-signal-safe; always 0 where nothing stops the
+// program.
+int continues();
 
 // The ways out (ways_out.cpp)
 

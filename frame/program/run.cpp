@@ -68,7 +68,9 @@ void stop_on_write_errors(terminal_console const* shown_on)
 // a failed write is ignored: it is only a notice.
 void key_wait_notice(terminal_setup const& shown_on, bool on_new_line)
 {
-    std::string_view const line_end = shown_on.adds_cr ? "\n" : "\r\n";
+    // The settings as they are now: they may have changed during a stop.
+    bool const adds_cr = platform::terminal_adds_cr(standard_error, shown_on.adds_cr);
+    std::string_view const line_end = adds_cr ? "\n" : "\r\n";
     text_buffer notice = on_new_line ? text_buffer(line_end) : text_buffer();
     notice += shown_name() + ": press a key to end";
     [[maybe_unused]] int const ignored =
@@ -79,9 +81,8 @@ void key_wait_notice(terminal_setup const& shown_on, bool on_new_line)
 // cleared) where the terminal takes escape sequences, and ended elsewhere.
 void key_wait_notice_done(terminal_setup const& shown_on)
 {
-    std::string_view const done = !shown_on.clear.empty() ? "\r\x1b[K"
-                                  : shown_on.adds_cr      ? "\n"
-                                                          : "\r\n";
+    bool const adds_cr = platform::terminal_adds_cr(standard_error, shown_on.adds_cr);
+    std::string_view const done = !shown_on.clear.empty() ? "\r\x1b[K" : adds_cr ? "\n" : "\r\n";
     [[maybe_unused]] int const ignored =
         platform::write_all(standard_error, done.data(), done.size());
 }
@@ -170,7 +171,7 @@ int run_frame(program const& the_program)
     if (the_program.prompt && typed_on != nullptr && keys.on_terminal() &&
         platform::frame_edits_typed_line()) {
         keys.quiet_read();  // before the clear: nothing typed ahead is echoed after it
-        typed.emplace(standard_input, *typed_on, *the_program.prompt);
+        typed.emplace(standard_input, *typed_on, *the_program.prompt, platform::utf8_locale());
         reader.read_from(&typed_line::read_into, &*typed);
     }
     stop_on_write_errors(error_shown_on);

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -141,7 +142,7 @@ struct session {
 };
 
 session type(std::string const& typed, line_keys const& keys = {}, std::size_t piece = 8192,
-             frame::format<> prompt = "")
+             frame::format<> prompt = "", bool utf8 = true)
 {
     keyboard const& terminal = the_keyboard();
     if (terminal.slave < 0) {
@@ -154,7 +155,7 @@ session type(std::string const& typed, line_keys const& keys = {}, std::size_t p
     {
         typist user(terminal.master, typed + keys.end + keys.end);
         frame::terminal_console screen(file.fd(), {});
-        typed_line typing(terminal.slave, screen, prompt);
+        typed_line typing(terminal.slave, screen, prompt, utf8);
         std::vector<unsigned char> bytes(piece);
         // More reads than any case needs: a line that never ends fails.
         for (int reads = 0; reads < 10000; ++reads) {
@@ -211,6 +212,39 @@ TEST(TypedLine, ControlsAreEchoedAsCaretAndALetterNeverAsThemselves)
         session const got = type(c.typed + "\n", {.erase = '#'});
         EXPECT_EQ(got.echo, c.echo + "\r\n") << c.typed;
         EXPECT_EQ(got.reads, lines{c.typed + "\n"}) << c.typed;
+    }
+}
+
+TEST(TypedLine, OutsideUtf8EachByteIsACharacterAndNoC1ControlIsEchoed)
+{
+    // In a set of one byte a character (the C locale, Latin-1) a byte that
+    // would lead a UTF-8 character is a character of its own, and a byte
+    // from 0x80 to 0x9F after it is a C1 control (0x9B, CSI, starts a
+    // control sequence on a terminal in 8-bit mode): ^[ and its letter.
+    // Erase takes back one byte.
+    struct echo_case {
+        std::string typed;
+        std::string echo;
+        std::string read;
+    };
+    std::vector<echo_case> const cases = {
+        {"\xe2\x9b\x32J", "\xe2^[[2J", "\xe2\x9b\x32J"},  // 0x32: "2"
+        {"\xc3\x9b", "\xc3^[[", "\xc3\x9b"},
+        {"\xf0\x85\x9f\x80", "\xf0^[E^[_^[@", "\xf0\x85\x9f\x80"},
+        {"\x9b", "^[[", "\x9b"},
+        {"\xe9", "\xe9", "\xe9"},  // é in Latin-1
+        {"\xc3\xa9\b", "\xc3\xa9" + erased(1), "\xc3"},
+        {"\xc2\x85\b", "\xc2^[E" + erased(3), "\xc2"},
+    };
+    for (auto const& c : cases) {
+        session const got = type(c.typed + "\n", {.erase = '#'}, 8192, "", false);
+        EXPECT_EQ(got.echo, c.echo + "\r\n") << c.typed;
+        EXPECT_EQ(got.reads, lines{c.read + "\n"}) << c.typed;
+        bool const c1_echoed = std::any_of(got.echo.begin(), got.echo.end(), [](char b) {
+            auto const byte = static_cast<unsigned char>(b);
+            return byte >= 0x80 && byte <= 0x9F;
+        });
+        EXPECT_FALSE(c1_echoed) << c.typed;
     }
 }
 
@@ -379,7 +413,7 @@ TEST(TypedLine, AfterAContinueThePromptAndTheLineSoFarShowAgain)
     std::string line;
     {
         frame::terminal_console screen(file.fd(), {});
-        typed_line typing(terminal.slave, screen, "Rows :- ");
+        typed_line typing(terminal.slave, screen, "Rows :- ", true);
         pthread_t const reader = ::pthread_self();
         std::thread user([&] {
             auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 
 #include "support/process.hpp"
 #include "support/system.hpp"
@@ -42,11 +43,15 @@ pty_program::pty_program(std::string const& program, options const& how)
 {
     std::vector<std::string> entries = environment_with(how.environment);
     std::vector<char*> const envp = pointers_to(entries);
-    std::vector<std::string> words = {program_path(program)};
+    path_ = program_path(program);
+    std::vector<std::string> words = {path_};
+    if (how.as_job) {
+        words.insert(words.begin(), FOREGROUND_PATH);
+    }
     words.insert(words.end(), how.arguments.begin(), how.arguments.end());
     std::vector<char*> const argv = pointers_to(words);
 
-    pid_ = fork_on_terminal(master_, 25, 80);
+    pid_ = fork_on_terminal(master_, 25, 80, how.keep_terminal ? &kept_ : nullptr);
     if (pid_ == 0) {
         termios settings{};
         ::tcgetattr(STDIN_FILENO, &settings);
@@ -65,11 +70,49 @@ pty_program::pty_program(std::string const& program, options const& how)
 pty_program::~pty_program()
 {
     if (pid_ > 0 && status_ < 0) {
+        // The job's program too: it may be stopped, and outlive its launcher.
+        if (int const program = find_program(); program > 0 && program != pid_) {
+            ::kill(program, SIGKILL);
+        }
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
+    if (kept_ >= 0) {
+        ::close(kept_);
+    }
     if (master_ >= 0) {
         ::close(master_);
+    }
+}
+
+int pty_program::find_program() const
+{
+    if (program_of(pid_) == path_) {
+        return pid_;
+    }
+    for (int const child : children_of(pid_)) {
+        if (program_of(child) == path_) {
+            return child;
+        }
+    }
+    return 0;
+}
+
+int pty_program::program_pid() const
+{
+    if (pid_ <= 0) {
+        return pid_;
+    }
+    auto const deadline = std::chrono::steady_clock::now() + deadline_after;
+    for (;;) {
+        if (int const found = find_program(); found != 0) {
+            return found;
+        }
+        if (std::chrono::steady_clock::now() > deadline || status_ >= 0) {
+            return 0;
+        }
+        timespec const pause{0, 5'000'000};
+        ::nanosleep(&pause, nullptr);
     }
 }
 
@@ -103,18 +146,45 @@ bool pty_program::type(std::string_view keys)
 
 int pty_program::finish()
 {
+    if (kept_ >= 0) {
+        ::close(kept_);
+        kept_ = -1;
+    }
     auto const deadline = std::chrono::steady_clock::now() + deadline_after;
     while (!ended_ && std::chrono::steady_clock::now() < deadline) {
         read_some(100);
     }
-    if (!ended_ || pid_ <= 0) {
+    if (!ended_ || pid_ <= 0 || !reap(true)) {
         return -1;
     }
+    return status_;
+}
+
+int pty_program::wait_end()
+{
+    auto const deadline = std::chrono::steady_clock::now() + deadline_after;
+    while (!reap(false)) {
+        if (pid_ <= 0 || std::chrono::steady_clock::now() > deadline) {
+            return -1;
+        }
+        timespec const pause{0, 2'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
+    return status_;
+}
+
+bool pty_program::reap(bool wait)
+{
+    if (status_ >= 0) {
+        return true;
+    }
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    if (pid_ <= 0 || ::waitpid(pid_, &status, wait ? 0 : WNOHANG) != pid_) {
+        return false;
+    }
     signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return status_;
+    return true;
 }
 
 bool pty_program::read_some(int timeout_ms)

@@ -24,6 +24,13 @@ public:
         std::string output_file{};
         // The program's arguments (argv[1] on).
         std::vector<std::string> arguments{};
+        // As a job of its own in the terminal's foreground, under the
+        // foreground launcher, the session's leader, as a shell with job
+        // control runs it: Ctrl-Z and SIGTSTP stop it then.
+        bool as_job = false;
+        // The test keeps the terminal open (terminal()): the open file the
+        // program's standard descriptors share, as a shell's do.
+        bool keep_terminal = false;
     };
 
     // `program` is a built program's name. pid() is -1 when no terminal or
@@ -45,8 +52,17 @@ public:
 
     // Reads until the program has closed the terminal; returns its exit
     // status, 128 + the signal's number when a signal ended it (-1 when it
-    // did not end by the deadline, 10 s).
+    // did not end by the deadline, 10 s). A terminal kept is closed first.
     int finish();
+    // Waits until the program has ended, reading nothing; its status as
+    // finish() gives it, -1 at the deadline.
+    int wait_end();
+
+    // The program itself: pid(), or as a job the launcher's child (0 when
+    // it has not started by the deadline).
+    [[nodiscard]] int program_pid() const;
+    // The terminal kept open (options::keep_terminal), or -1.
+    [[nodiscard]] int terminal() const { return kept_; }
 
     [[nodiscard]] std::string const& bytes() const { return bytes_; }
     [[nodiscard]] int pid() const { return pid_; }
@@ -58,8 +74,16 @@ private:
     // the terminal is closed (the program ended).
     bool read_some(int timeout_ms);
 
+    // Takes the program's status (waiting for it when `wait`); false when
+    // it has none yet.
+    bool reap(bool wait);
+    // The program's pid, 0 when it runs no more.
+    [[nodiscard]] int find_program() const;
+
     int master_ = -1;
+    int kept_ = -1;
     int pid_ = -1;
+    std::string path_;
     int status_ = -1;
     int signal_ = 0;
     bool ended_ = false;

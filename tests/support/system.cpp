@@ -189,7 +189,7 @@ bool open_terminal(int& master, int& slave, int rows, int columns)
     return true;
 }
 
-int fork_on_terminal(int& master, int rows, int columns)
+int fork_on_terminal(int& master, int rows, int columns, int* kept)
 {
     int slave = -1;
     if (!open_terminal(master, slave, rows, columns)) {
@@ -197,8 +197,15 @@ int fork_on_terminal(int& master, int rows, int columns)
     }
     pid_t const child = ::fork();
     if (child != 0) {
-        ::close(slave);
+        if (kept != nullptr && child > 0) {
+            *kept = slave;
+        } else {
+            ::close(slave);
+        }
         return child;
+    }
+    if (kept != nullptr) {
+        *kept = -1;
     }
     ::close(master);
     // A new session, whose controlling terminal the terminal becomes.

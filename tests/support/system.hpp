@@ -54,7 +54,9 @@ bool open_terminal(int& master, int& slave, int rows, int columns);
 // Starts a child on a new pseudo-terminal of the given size, which is its
 // controlling terminal and its standard input, output and error: returns
 // the child's pid in the parent (with the master side in `master`), 0 in
-// the child, and -1 when it fails.
-int fork_on_terminal(int& master, int rows, int columns);
+// the child, and -1 when it fails. With `kept`, the parent keeps the
+// terminal open there: the open file the child's standard descriptors
+// share, as a shell's and its job's do (-1 in the child).
+int fork_on_terminal(int& master, int rows, int columns, int* kept = nullptr);
 
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 // makes, then on a real 80x25 terminal (tmux).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -427,6 +428,73 @@ TEST(TerminalHandOver, SigtermEndsTheProgramSoonOnATerminalThatStopsReading)
     RecordProperty("runs", runs);
     RecordProperty("longest_ms", static_cast<int>(longest));
     std::printf("%d runs, the longest from SIGTERM to its end: %lld ms\n", runs, longest);
+}
+
+// The terminal's open file is non-blocking: the flag the program's
+// standard descriptors share with whoever else has it open (a shell).
+bool left_nonblocking(int terminal) { return (::fcntl(terminal, F_GETFL) & O_NONBLOCK) != 0; }
+
+TEST(TerminalHandOver, NoSignalAfterTheEndingOneLeavesTheTerminalNonBlocking)
+{
+    // number_hourglass 3000 on a terminal that nobody reads: blocked in its
+    // write, SIGTERM, then another signal `after_ms` later, during the way
+    // out's patient write. Whatever comes, the open file the shell shares
+    // stays blocking: while the program is stopped, and after its end. A
+    // stop needs a job of its own under a session leader; the program is
+    // continued once stopped and still ends by SIGTERM, the first ending
+    // signal, as it does when SIGINT follows.
+    if (!testing_support::sees_into_processes()) {
+        GTEST_SKIP() << "needs to see the write the program is blocked in";
+    }
+    struct follow_case {
+        char const* name;
+        int second;
+        int after_ms;
+        // 128 + the signal the program ends by; 0 for SIGKILL, which a
+        // loaded machine may send after the way out's end (200 ms here).
+        int status;
+    };
+    for (auto const& c : {follow_case{"SIGKILL at once", SIGKILL, 0, 0},
+                          follow_case{"SIGKILL 30 ms later", SIGKILL, 30, 0},
+                          follow_case{"SIGKILL 90 ms later", SIGKILL, 90, 0},
+                          follow_case{"SIGTSTP 20 ms later", SIGTSTP, 20, 128 + SIGTERM},
+                          follow_case{"SIGTSTP 80 ms later", SIGTSTP, 80, 128 + SIGTERM},
+                          follow_case{"SIGSTOP 20 ms later", SIGSTOP, 20, 128 + SIGTERM},
+                          follow_case{"SIGINT 20 ms later", SIGINT, 20, 128 + SIGTERM}}) {
+        bool const stops = c.second == SIGTSTP || c.second == SIGSTOP;
+        pty_program run("number_hourglass",
+                        {.environment = {"LC_ALL=C.UTF-8", "TERM=xterm-256color"},
+                         .arguments = {"3000"},
+                         .as_job = stops,
+                         .keep_terminal = true});
+        int const pid = run.program_pid();
+        ASSERT_GT(pid, 0) << c.name;
+        ASSERT_TRUE(wait_until([&] { return testing_support::in_write(pid, STDOUT_FILENO); }))
+            << c.name << ": the program never blocked in its write";
+        ::kill(pid, SIGTERM);
+        timespec const gap{0, static_cast<long>(c.after_ms) * 1'000'000};
+        ::nanosleep(&gap, nullptr);
+        ::kill(pid, c.second);
+        // The way out takes 200 ms here (the terminal takes nothing); a
+        // stop that comes later, on a loaded machine, finds the program
+        // gone, and the case is one of its end only.
+        char state = 0;
+        ASSERT_TRUE(!stops || wait_until([&] {
+            state = testing_support::process_state(pid);
+            return state == 'T' || state == 'Z' || state == '\0';
+        })) << c.name
+            << ": neither stopped nor ended";
+        if (state == 'T') {
+            EXPECT_FALSE(left_nonblocking(run.terminal())) << c.name << ", while stopped";
+            ::kill(pid, SIGCONT);
+        }
+        int const status = run.wait_end();
+        EXPECT_NE(status, -1) << c.name << ": never ended";
+        if (c.status != 0) {
+            EXPECT_EQ(status, c.status) << c.name;
+        }
+        EXPECT_FALSE(left_nonblocking(run.terminal())) << c.name << ", after the end";
+    }
 }
 
 }  // namespace

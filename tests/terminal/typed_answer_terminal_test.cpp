@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,8 @@
 #include "figures/figure_table.hpp"
 #include "figures/mirrored_model.hpp"
 #include "support/process.hpp"
+#include "support/pty_program.hpp"
+#include "support/system.hpp"
 #include "support/terminal.hpp"
 
 namespace {
@@ -29,6 +32,7 @@ using figure_table::prompt_of;
 using figure_table::prompt_on_screen;
 using mirrored_model::mirrored_row;
 using testing_support::program_path;
+using testing_support::pty_program;
 using testing_support::terminal;
 using testing_support::wait_until;
 using lines = std::vector<std::string>;
@@ -335,6 +339,94 @@ TEST(TypedAnswer, WithStandardInputLeftNonBlockingThePromptComesBackAtTheContinu
     ASSERT_TRUE(wait_until([&] { return term.raw(); })) << term.settings();
     term.press("x");
     EXPECT_EQ(testing_support::trimmed(term.wait_for_file("status")), "0");
+}
+
+// On a pseudo-terminal of the test's own (pty_program), the bytes the
+// terminal gives after its output processing.
+
+// The program waits at its prompt in a read of the answer.
+bool at_prompt(pty_program& run, int pid, std::size_t from = 0)
+{
+    return run.wait_for(prompt_of(program), from) &&
+           wait_until([&] { return testing_support::in_read(pid, STDIN_FILENO); });
+}
+
+// "3" and Enter typed, the figure drawn up to the key wait, "x" typed:
+// true when the program ended by itself.
+bool answered_and_ended(pty_program& run, int pid, std::size_t from)
+{
+    return run.type("3\r") && run.wait_for(mirrored_row(3), from) &&
+           wait_until([&] { return testing_support::in_read(pid, STDIN_FILENO); }) &&
+           run.type("x") && run.finish() == 0;
+}
+
+TEST(TypedAnswer, LineEndsChangedDuringAStopAtThePromptAreTakenUp)
+{
+    // Ctrl-Z at the prompt, the terminal's onlcr changed meanwhile (stty
+    // -onlcr at the shell, or onlcr again), the job continued as fg does:
+    // from then on every line ends in one CR LF as the terminal shows it,
+    // with the CR the terminal now adds or no longer adds. The program runs
+    // as a job of its own under a session leader, so that Ctrl-Z stops it.
+    struct change {
+        char const* name;
+        tcflag_t cleared_at_start;
+        bool onlcr;
+    };
+    for (auto const& c : {change{"stty -onlcr", 0, false}, change{"stty onlcr", ONLCR, true}}) {
+        pty_program run(program, {.environment = environment,
+                                  .clear_oflag = c.cleared_at_start,
+                                  .as_job = true,
+                                  .keep_terminal = true});
+        int const pid = run.program_pid();
+        ASSERT_GT(pid, 0) << c.name;
+        ASSERT_TRUE(at_prompt(run, pid)) << c.name;
+        ASSERT_TRUE(run.type("\x1a"));  // Ctrl-Z
+        ASSERT_TRUE(wait_until([&] { return testing_support::process_state(pid) == 'T'; }))
+            << c.name;
+        termios settings{};
+        ASSERT_EQ(::tcgetattr(run.terminal(), &settings), 0);
+        settings.c_oflag = c.onlcr ? settings.c_oflag | ONLCR : settings.c_oflag & ~ONLCR;
+        ASSERT_EQ(::tcsetattr(run.terminal(), TCSANOW, &settings), 0);
+        std::size_t const continued = run.bytes().size();
+        ::kill(pid, SIGCONT);
+        ASSERT_TRUE(at_prompt(run, pid, continued)) << c.name;
+        ASSERT_TRUE(answered_and_ended(run, pid, continued)) << c.name;
+        std::string const after = run.bytes().substr(continued);
+        std::size_t bare = 0;
+        for (std::size_t i = after.find('\n'); i != std::string::npos;
+             i = after.find('\n', i + 1)) {
+            bare += i == 0 || after[i - 1] != '\r' ? 1 : 0;
+        }
+        EXPECT_EQ(bare, 0U) << c.name << ": line feeds without a CR";
+        EXPECT_EQ(after.find("\r\r\n"), std::string::npos) << c.name << ": two CRs";
+        EXPECT_NE(after.find(mirrored_row(3) + "\r\n"), std::string::npos) << c.name;
+    }
+}
+
+TEST(TypedAnswer, OutsideUtf8NoC1ControlTypedReachesTheTerminal)
+{
+    // In the C locale each byte typed is a character: the bytes that would
+    // lead a UTF-8 character show as they are, the 0x9B (CSI) after them as
+    // ^[[, and no byte from 0x80 to 0x9F reaches the terminal, in the echo
+    // or anywhere else.
+    // 0x32 is "2": E2 9B 2 J.
+    for (std::string const typed : {"\xe2\x9b\x32J", "\xc3\x9b", "\x9b"}) {
+        pty_program run(program, {.environment = {"LC_ALL=C", "TERM=xterm-256color"}});
+        int const pid = run.program_pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(at_prompt(run, pid));
+        std::size_t const echoed = run.bytes().size();
+        ASSERT_TRUE(run.type(typed));
+        EXPECT_TRUE(run.wait_for("^[[", echoed)) << run.bytes().substr(echoed);
+        ASSERT_TRUE(run.type("\x15"));  // Ctrl-U: the line again empty
+        ASSERT_TRUE(answered_and_ended(run, pid, echoed));
+        std::string const& bytes = run.bytes();
+        auto const c1 = std::find_if(bytes.begin(), bytes.end(), [](char b) {
+            auto const byte = static_cast<unsigned char>(b);
+            return byte >= 0x80 && byte <= 0x9F;
+        });
+        EXPECT_EQ(c1, bytes.end()) << "at " << (c1 - bytes.begin()) << " of\n" << bytes;
+    }
 }
 
 }  // namespace

@@ -179,4 +179,6 @@ int read_typed_byte(int fd)
     }
 }
 
+int continues() { return keyboard_terminal.continues; }
+
 }  // namespace frame::platform

@@ -85,13 +85,21 @@ encoded_glyph in_locale(iconv_t convert, iconv_t back, char32_t cp)
     return glyph;
 }
 
+// LC_CTYPE only: numbers, messages and everything else keep the C locale.
+char const* locale_codeset()
+{
+    std::setlocale(LC_CTYPE, "");
+    return ::nl_langinfo(CODESET);
+}
+
 }  // namespace
+
+// Cold: asked once, at the start.
+[[gnu::cold]] bool utf8_locale() { return is_utf8(locale_codeset()); }
 
 glyph_table locale_glyphs()
 {
-    // LC_CTYPE only: numbers, messages and everything else keep the C locale.
-    std::setlocale(LC_CTYPE, "");
-    char const* const codeset = ::nl_langinfo(CODESET);
+    char const* const codeset = locale_codeset();
     if (is_utf8(codeset)) {
         return utf8_glyphs();
     }

@@ -29,11 +29,17 @@ bool takes_escape_sequences(char const* term)
 // set. Nothing is changed.
 terminal_output prepare_terminal_output(int fd)
 {
-    termios settings{};
-    bool const adds_cr = ::tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) != 0 &&
-                         (settings.c_oflag & ONLCR) != 0;
     return {takes_escape_sequences(std::getenv("TERM")) ? escape_clear : std::string_view(),
-            adds_cr};
+            terminal_adds_cr(fd, false)};
+}
+
+bool terminal_adds_cr(int fd, bool otherwise)
+{
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) {
+        return otherwise;
+    }
+    return (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
 }
 
 }  // namespace frame::platform

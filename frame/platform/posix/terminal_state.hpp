@@ -28,6 +28,7 @@ struct terminal_state {
                                           // in the foreground
     volatile sig_atomic_t continued = 0;  // continued in the foreground after a stop
                                           // since read_typed_byte looked
+    volatile sig_atomic_t continues = 0;  // continues so far (platform::continues)
     sigset_t handled{};                   // every handled signal
 };
 

@@ -194,10 +194,13 @@ extern "C" void on_stopping_signal(int signal_number, siginfo_t* /*info*/, void*
 // screen. A continue without such a stop (SIGCONT alone, or SIGSTOP's,
 // which leaves the mode on the terminal), or one in the background, where
 // the screen and the settings are the shell's, does neither; the stop
-// counts until a continue in the foreground.
+// counts until a continue in the foreground. Every continue is counted: the
+// terminal console takes up the output settings again (its line ends), in
+// the background too, where it goes on drawing.
 extern "C" void on_continuing_signal(int /*signal_number*/, siginfo_t* /*info*/, void* /*context*/)
 {
     int const saved_errno = errno;
+    keyboard_terminal.continues = keyboard_terminal.continues + 1;
     if (keyboard_terminal.stopped != 0 && posix::in_foreground()) {
         keyboard_terminal.stopped = 0;
         posix::take_settings_as_found();

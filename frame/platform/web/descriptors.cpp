@@ -91,9 +91,9 @@ std::size_t write_patiently(int fd, char const* data, std::size_t size,
     return write_all(fd, data, size) == 0 ? size : 0;
 }
 
-// No signal interrupts a write on the page: nothing to change.
-int stop_blocking(int /*fd*/) noexcept { return -1; }
-void put_back_blocking(int /*fd*/, int /*before*/) noexcept {}
+// No signal interrupts a write on the page: nothing to interrupt.
+void interrupt_writes() noexcept {}
+void stop_interrupting_writes() noexcept {}
 
 long read_some(int fd, void* into, std::size_t size)
 {

@@ -43,4 +43,6 @@ int read_typed_byte(int fd)
     return byte == '\r' ? '\n' : byte;
 }
 
+int continues() { return 0; }
+
 }  // namespace frame::platform

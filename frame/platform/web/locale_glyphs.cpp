@@ -5,4 +5,6 @@ namespace frame::platform {
 
 glyph_table locale_glyphs() { return utf8_glyphs(); }
 
+bool utf8_locale() { return true; }
+
 }  // namespace frame::platform

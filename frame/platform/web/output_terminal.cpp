@@ -8,4 +8,7 @@ namespace frame::platform {
 
 terminal_output prepare_terminal_output(int /*fd*/) { return {escape_clear, true}; }
 
+// The page's line ends never change.
+bool terminal_adds_cr(int /*fd*/, bool otherwise) { return otherwise; }
+
 }  // namespace frame::platform

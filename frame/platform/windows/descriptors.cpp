@@ -177,9 +177,9 @@ std::size_t write_patiently(int fd, char const* data, std::size_t size, int pati
     return from;
 }
 
-// No write is interrupted (write_all above): nothing to change.
-int stop_blocking(int /*fd*/) noexcept { return -1; }
-void put_back_blocking(int /*fd*/, int /*before*/) noexcept {}
+// No write is interrupted (write_all above): nothing to interrupt.
+void interrupt_writes() noexcept {}
+void stop_interrupting_writes() noexcept {}
 
 long read_some(int fd, void* into, std::size_t size)
 {

@@ -83,6 +83,9 @@ int read_typed_byte(int fd)
     return read_some(fd, &byte, 1) == 1 ? byte : -1;
 }
 
+// No job control on Windows: the program is never stopped.
+int continues() { return 0; }
+
 namespace {
 
 bool only_changes_others(WORD key)

@@ -51,4 +51,8 @@ terminal_output prepare_terminal_output(int fd)
     return {escapes ? std::string_view("\x1b[2J\x1b[H") : std::string_view(), false};
 }
 
+// The console's line ends never change (nothing stops the program to change
+// them): as found.
+bool terminal_adds_cr(int /*fd*/, bool otherwise) { return otherwise; }
+
 }  // namespace frame::platform
