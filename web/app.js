@@ -2,8 +2,13 @@
 // source beside it. index.html?program=NAME opens that program at its
 // prompt; &rows=N types N and Enter for the user, so that it draws at once.
 import { Terminal } from './xterm/xterm.js';
-import { Run } from './run.js';
+import { Fetched } from './fetched.js';
+import { Run, Workers } from './run.js';
+import { Screen, columns, rows } from './screen.js';
 import { StepPanel } from './step_panel.js';
+
+// What the page's first bytes started (web/early.js).
+const early = window.figuresEarly;
 
 const element = (id) => document.getElementById(id);
 const list = element('programs');
@@ -23,8 +28,8 @@ const inner = element('terminal');
 // The program draws on 80x25, as on a console; what scrolls off the top
 // is kept to scroll back to, as in a terminal window.
 const terminal = new Terminal({
-  cols: 80,
-  rows: 25,
+  cols: columns,
+  rows,
   convertEol: false,
   screenReaderMode: true,
   scrollback: 5000,
@@ -40,6 +45,8 @@ inner.querySelector('.xterm-accessibility-tree')?.setAttribute('aria-label', 'Te
 // Tab moves the focus on, as everywhere else in the page: the programs have
 // no use for it, and a keyboard user must be able to leave the terminal.
 terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+const screen = new Screen(terminal);
+const workers = new Workers(early.worker);
 
 // The terminal's box is as wide as its 80 columns; where the window is
 // narrower they are scaled down to the width there is, never rewrapped.
@@ -63,27 +70,14 @@ textSize.addEventListener('change', () => {
   document.documentElement.style.setProperty('--source-scale', String(Number(textSize.value) / 15));
 });
 
-const programs = await (await fetch('programs.json')).json();
-const modules = new Map();
+const programs = await (await early.programs).json();
+const fetched = new Fetched();
+if (early.first) fetched.keep(`module:${early.first.name}`, early.first.module);
 
 // The compiled module of a program, fetched and compiled once; a fetch or
 // a compile that failed is tried again at the next run.
-function moduleOf(name) {
-  if (!modules.has(name)) {
-    const file = `bin/${name}.wasm`;
-    const compiled = fetch(file)
-      .catch((error) => {
-        throw new Error(`${file} could not be fetched (${error.message})`);
-      })
-      .then(async (response) => {
-        if (!response.ok) throw new Error(`${file} could not be fetched (HTTP ${response.status})`);
-        return WebAssembly.compile(await response.arrayBuffer());
-      });
-    compiled.catch(() => modules.delete(name));
-    modules.set(name, compiled);
-  }
-  return modules.get(name);
-}
+const moduleOf = (name) =>
+  fetched.get(`module:${name}`, () => early.compiledModule(`bin/${name}.wasm`));
 
 // The current run (null before the first); `page` is its state for the
 // tests and the benchmark, which call `run`.
@@ -195,7 +189,6 @@ function link(name, rows = null, step = null) {
 
 // Step mode (stepper.js, step_panel.js): a run of a figure is stepped when
 // the box is ticked or the link asks for a call (&step=K).
-const stepNames = new Map();
 let stepTarget = 1; // the call the next stepped run stops after first
 let linkTimer;
 const stepPanel = new StepPanel({
@@ -215,18 +208,13 @@ const stepPanel = new StepPanel({
 
 // The counters each line of a figure reports, fetched once; a fetch that
 // failed is tried again at the next run.
-function stepNamesOf(name) {
-  if (!stepNames.has(name)) {
+const stepNamesOf = (name) =>
+  fetched.get(`steps:${name}`, async () => {
     const file = `bin/${name}.steps.json`;
-    const names = fetch(file).then((response) => {
-      if (!response.ok) throw new Error(`${file} could not be fetched (HTTP ${response.status})`);
-      return response.json();
-    });
-    names.catch(() => stepNames.delete(name));
-    stepNames.set(name, names);
-  }
-  return stepNames.get(name);
-}
+    const response = await fetch(file);
+    if (!response.ok) throw new Error(`${file} could not be fetched (HTTP ${response.status})`);
+    return response.json();
+  });
 
 // How a run of `name` is stepped, or null for a plain run.
 function stepOf(name) {
@@ -258,7 +246,8 @@ function run(name, typed = '', note = '') {
   const changed = page.program !== name;
   current?.replace();
   const next = new Run({
-    terminal,
+    screen,
+    workers,
     name,
     typed,
     note,

@@ -1,8 +1,8 @@
 // Step mode: a figure's run one console call at a time. The program's own
 // module reports each call of its loops before it makes it (its line and the
-// counters in scope, frame/platform/web/step.hpp, through web/runtime.js's `step`
-// option); the trace kept here is that report and the bytes the program
-// wrote, nothing modelled. The program is kept one call ahead of what is
+// counters in scope, frame/platform/web/step.hpp, through its worker's gate,
+// web/step_gate.js); the trace kept here is that report and the bytes the
+// program wrote, nothing modelled. The program is kept one call ahead of what is
 // shown, so that the bytes of the call shown are complete; going back
 // writes the run's bytes again, up to that call, on a reset terminal.
 import { Trace } from './trace.js';
@@ -89,20 +89,22 @@ class Cells {
 export class Stepper {
   // `terminal` the run's, `names` the counters each line reports
   // (bin/NAME.steps.json), `target` the call to stop after first,
-  // `settled()` resolves once the terminal shows what the page gave it;
-  // `changed(stepper)` is called once a call is shown; `kept` the calls kept.
-  constructor({ terminal, names, target = 1, settled, changed, kept = callsKept }) {
+  // `gate` lets the program run on (`runTo(k)`: to the call after k) and
+  // go on to its key wait (`goOn()`); `settled()` resolves once the
+  // terminal shows what the page gave it; `changed(stepper)` is called once
+  // a call is shown; `kept` the calls kept.
+  constructor({ terminal, names, target = 1, gate, settled, changed, kept = callsKept }) {
     this.terminal = terminal;
     this.names = names;
     this.trace = new Trace(kept);
     this.target = Math.max(1, target);
+    this.gate = gate;
     this.shown = 0;
     this.settled = settled;
     this.changed = changed;
     this.cells = null;
     this.start = null; // the cursor at the first call
-    this.resume = null; // wakes the program waiting at a call
-    this.atEnd = null; // wakes its key wait
+    this.atEnd = null; // lets its key wait go on
     this.arrived = null; // wakes a show waiting for the program
     this.ended = false; // the program has ended or been stopped
     this.closed = false; // another run has the terminal: nothing more is shown
@@ -110,7 +112,7 @@ export class Stepper {
     this.timing = null; // how long the last call shown took to show, in ms
   }
 
-  // The runtime's side (runtime.js's `step` option) and the page's writes.
+  // The program's side, as its run (web/run.js) hands it over.
 
   // Every block the program writes, in order; true once the stepper shows
   // them (from the first call on), false while the page does.
@@ -119,30 +121,28 @@ export class Stepper {
     return this.trace.count > 0;
   }
 
+  // A call the program reports: the program itself is held in its worker
+  // (web/step_gate.js), as far as `gate` was told it may run.
   call(line, values) {
     const first = this.trace.count === 0;
-    if (!this.trace.call(line, values)) return undefined; // past the calls kept
+    if (!this.trace.call(line, values)) return; // past the calls kept
     this.wake();
     if (first) {
       this.firstCall = performance.now();
       this.show(this.target); // the first call shown, once the program is past it
     }
-    if (this.trace.count <= this.target + 1) return undefined;
-    return new Promise((resolve) => {
-      this.resume = resolve;
-    });
   }
 
+  // The program waits for keys after its calls: the drawing is over, and
+  // its key wait goes on once the last call is shown.
   input() {
-    if (this.trace.count === 0 || this.ended) return undefined;
+    if (this.trace.count === 0 || this.ended) return;
     if (this.trace.end === null) {
       this.trace.finish();
       this.wake();
     }
-    if (this.shown >= this.trace.count) return undefined;
-    return new Promise((resolve) => {
-      this.atEnd = resolve;
-    });
+    if (this.shown >= this.trace.count) this.gate.goOn();
+    else this.atEnd = () => this.gate.goOn();
   }
 
   // The program has ended (or was stopped): it makes no more calls.
@@ -203,9 +203,7 @@ export class Stepper {
       const arrived = new Promise((resolve) => {
         this.arrived = resolve;
       });
-      const resume = this.resume;
-      this.resume = null;
-      resume?.();
+      this.gate.runTo(k);
       await arrived;
       if (this.total !== null) k = Math.min(k, this.total);
       this.target = k;

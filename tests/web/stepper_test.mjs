@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { StepGate } from '../../web/step_gate.js';
 import { Stepper, readable } from '../../web/stepper.js';
 
 const encoder = new TextEncoder();
@@ -28,18 +29,33 @@ function terminal() {
   };
 }
 
-// A program's run as the runtime gives it to the stepper: the prompt, then
-// for each call its report and its bytes, then the key wait; a call the
-// stepper holds is waited for.
-async function program(stepper, calls) {
+// A program's run as its worker and its run give it to the stepper: the
+// prompt, then for each call its report and its bytes, then the key wait;
+// the gate, which the stepper drives, holds the program at a call and at
+// its key wait. Each call is handed over as it is reported (the worker
+// hands them over in batches, at the latest as the program is held).
+function stepped(options) {
+  let stepper;
+  const gate = new StepGate({
+    target: options.target,
+    kept: options.kept ?? 3_000_000,
+    report: (line, values) => stepper.call(line, values),
+    flush: (input) => input && stepper.input(),
+  });
+  stepper = new Stepper({ ...options, gate });
+  return { stepper, gate };
+}
+
+async function program({ stepper, gate }, calls) {
   stepper.record(encoder.encode('Rows :- 2\r\n'));
   for (const [line, values, bytes] of calls) {
-    const held = stepper.call(line, Int32Array.from(values));
+    const held = gate.call(line, Int32Array.from(values));
     if (held) await held;
     stepper.record(encoder.encode(bytes));
   }
-  const waits = stepper.input();
+  const waits = gate.input();
   if (waits) await waits;
+  stepper.stop();
 }
 
 const calls = [
@@ -52,7 +68,7 @@ const calls = [
 
 test('each call its line, counters and bytes; Back writes the bytes again up to the call before', async () => {
   const screen = terminal();
-  const stepper = new Stepper({
+  const run = stepped({
     terminal: screen,
     names: {
       11: [
@@ -62,12 +78,13 @@ test('each call its line, counters and bytes; Back writes the bytes again up to 
     },
     settled: async () => {},
   });
-  const run = program(stepper, calls);
+  const { stepper } = run;
+  const ran = program(run, calls);
   await stepper.show(2);
   assert.equal(screen.text, `${' '.repeat(37)}  1`);
   assert.deepEqual(stepper.marks(), { runs: [[1, 37, 40]], cursor: [40, 1] });
   await stepper.show(5);
-  await run;
+  await ran;
   assert.equal(stepper.total, 5);
   assert.equal(readable(stepper.callOf(4).wrote), '34 spaces');
   assert.deepEqual(stepper.callOf(4).counters, [
@@ -85,10 +102,11 @@ test('each call its line, counters and bytes; Back writes the bytes again up to 
 
 test('past the calls kept the program runs on, the last call kept showing the rest', async () => {
   const screen = terminal();
-  const stepper = new Stepper({ terminal: screen, names: {}, settled: async () => {}, kept: 3 });
-  const run = program(stepper, calls);
+  const run = stepped({ terminal: screen, names: {}, settled: async () => {}, kept: 3 });
+  const { stepper } = run;
+  const ran = program(run, calls);
   await stepper.toEnd();
-  await run;
+  await ran;
   assert.equal(stepper.trace.full, true);
   assert.equal(stepper.total, 3);
   assert.equal(stepper.shown, 3);
