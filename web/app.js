@@ -5,7 +5,7 @@ import { Terminal } from './xterm/xterm.js';
 import { Fetched } from './fetched.js';
 import { Run, Workers } from './run.js';
 import { Screen, columns, rows } from './screen.js';
-import { StepPanel } from './step_panel.js';
+import { StepMode } from './step_mode.js';
 
 // What the page's first bytes started (web/early.js).
 const early = window.figuresEarly;
@@ -70,7 +70,7 @@ textSize.addEventListener('change', () => {
   document.documentElement.style.setProperty('--source-scale', String(Number(textSize.value) / 15));
 });
 
-const programs = await (await early.programs).json();
+const programs = await early.programs;
 const fetched = new Fetched();
 if (early.first) fetched.keep(`module:${early.first.name}`, early.first.module);
 
@@ -111,7 +111,7 @@ function say(text) {
 // The status line and the buttons, as the current run stands, and the step
 // panel on the run's stepper.
 function showRun(run) {
-  if (stepPanel.stepper !== run.stepper) stepPanel.attach(run.stepper);
+  stepMode.show(run);
   const ended = !run.live;
   stopButton.disabled = ended;
   againButton.disabled = !ended;
@@ -187,25 +187,6 @@ function link(name, rows = null, step = null) {
   history.replaceState(null, '', `?${query}`);
 }
 
-// Step mode (stepper.js, step_panel.js): a run of a figure is stepped when
-// the box is ticked or the link asks for a call (&step=K).
-let stepTarget = 1; // the call the next stepped run stops after first
-let linkTimer;
-const stepPanel = new StepPanel({
-  container: element('stepper'),
-  counters: element('counters'),
-  source,
-  terminal,
-  // Turned on or off: the program runs again, with the row count it read
-  // typed ahead again.
-  toggled: () => {
-    if (!current) return;
-    const rows = current.rows;
-    link(current.name, rows);
-    run(current.name, rows === null ? '' : `${rows}\r`).catch(() => {});
-  },
-});
-
 // The counters each line of a figure reports, fetched once; a fetch that
 // failed is tried again at the next run.
 const stepNamesOf = (name) =>
@@ -216,25 +197,23 @@ const stepNamesOf = (name) =>
     return response.json();
   });
 
-// How a run of `name` is stepped, or null for a plain run.
-function stepOf(name) {
-  if (!stepPanel.mode.checked || name === 'figures') return null;
-  const target = stepTarget;
-  stepTarget = 1;
-  return {
-    names: () => stepNamesOf(name),
-    target,
-    onStep: (shown) => {
-      stepPanel.shown(shown.stepper);
-      // The address bar a link to the call shown: set once the steps pause
-      // (a browser refuses a flood of changes while Play runs).
-      clearTimeout(linkTimer);
-      linkTimer = setTimeout(() => {
-        if (shown.current) link(shown.name, shown.rows, shown.stepper.shown);
-      }, 150);
-    },
-  };
-}
+// Step mode (web/step_mode.js): a run of a figure is stepped when the box
+// is ticked or the link asks for a call (&step=K). Turned on or off, the
+// program runs again, with the row count it read typed ahead again.
+const stepMode = new StepMode({
+  container: element('stepper'),
+  counters: element('counters'),
+  source,
+  names: stepNamesOf,
+  link,
+  toggled: () => {
+    if (!current) return;
+    const rows = current.rows;
+    link(current.name, rows);
+    run(current.name, rows === null ? '' : `${rows}\r`).catch(() => {});
+  },
+});
+stepMode.activate(terminal);
 
 // Runs a program afresh on a cleared terminal, in place of the current run;
 // `typed` is pushed to its keyboard before it reads, as if typed ahead.
@@ -255,7 +234,7 @@ function run(name, typed = '', note = '') {
     onChange: showRun,
     onOutput: (bytes) => page.onOutput?.(bytes),
     onRowCount: (rows) => link(name, rows),
-    step: stepOf(name),
+    step: stepMode.runOf(name),
   });
   current = next;
   page.runs += 1;
@@ -283,12 +262,7 @@ function focusList() {
 }
 
 terminal.onData((data) => {
-  if (!current) return;
-  const action = current.stepKey(data);
-  if (action !== null) {
-    if (action) stepPanel.act(() => current.stepper[action]());
-    return;
-  }
+  if (!current || stepMode.takeKey(current, data)) return;
   if (current.take(data)) return;
   if (data === '\r' && current.settled) pick(current.name);
   else if (data === '\x1b') focusList();
@@ -300,23 +274,6 @@ stopButton.addEventListener('click', () => {
 });
 anotherButton.addEventListener('click', focusList);
 
-for (const entry of programs) {
-  const item = document.createElement('li');
-  const button = document.createElement('button');
-  button.type = 'button';
-  button.dataset.program = entry.name;
-  const name = document.createElement('span');
-  name.className = 'name';
-  name.textContent = entry.name;
-  const summary = document.createElement('span');
-  summary.className = 'summary';
-  summary.textContent = entry.summary;
-  button.append(name, summary);
-  button.addEventListener('click', () => pick(entry.name));
-  item.append(button);
-  list.append(item);
-}
-
 window.figuresTerminal = terminal;
 // The stepper of the run shown, for the tests and the benchmark.
 const steps = {
@@ -324,7 +281,7 @@ const steps = {
     return current?.stepper ?? null;
   },
 };
-window.figuresPage = Object.assign(page, { run, programs, steps, stepPanel });
+window.figuresPage = Object.assign(page, { run, programs, steps, stepMode });
 
 // The link the page was opened with.
 const query = new URLSearchParams(location.search);
@@ -342,8 +299,7 @@ if (asked === null) {
   // &step=K with the rows: the run stopped after call K.
   const step = query.get('step');
   if (step !== null && /^[0-9]{1,9}$/.test(step) && Number(step) > 0) {
-    stepPanel.mode.checked = true;
-    stepTarget = Number(step);
+    stepMode.openAt(Number(step));
   }
   if (asksRows && /^[+-]?[0-9]{1,9}$/.test(rows)) {
     run(asked, `${rows}\r`).catch(() => {});
@@ -352,3 +308,28 @@ if (asked === null) {
     run(asked, '', note).catch(() => {});
   }
 }
+// The list, filled in once the first run has started (its prompt comes
+// first).
+function fillList() {
+  for (const entry of programs) {
+    const item = document.createElement('li');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.program = entry.name;
+    const name = document.createElement('span');
+    name.className = 'name';
+    name.textContent = entry.name;
+    const summary = document.createElement('span');
+    summary.className = 'summary';
+    summary.textContent = entry.summary;
+    button.append(name, summary);
+    button.addEventListener('click', () => pick(entry.name));
+    item.append(button);
+    list.append(item);
+  }
+  for (const button of list.querySelectorAll('button')) {
+    if (button.dataset.program === page.program) button.setAttribute('aria-current', 'true');
+  }
+}
+
+fillList();

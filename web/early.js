@@ -19,14 +19,18 @@
       },
     );
   }
+  const worker = new Worker('worker.js', { type: 'module' });
   const name = new URLSearchParams(location.search).get('program');
-  const first = name !== null && /^\w+$/.test(name) ? { name, module: compiledModule(`bin/${name}.wasm`) } : null;
-  // Said by the page when it runs the program, not here.
-  first?.module.catch(() => {});
+  let first = null;
+  if (name !== null && /^\w+$/.test(name)) {
+    first = { name, module: compiledModule(`bin/${name}.wasm`) };
+    // Said by the page when it runs the program, not here.
+    first.module.catch(() => {});
+  }
   window.figuresEarly = {
     compiledModule,
     first,
-    programs: fetch('programs.json'),
-    worker: new Worker('worker.js', { type: 'module' }),
+    programs: fetch('programs.json').then((response) => response.json()),
+    worker,
   };
 })();

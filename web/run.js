@@ -10,10 +10,6 @@ import { Stepper, callsKept } from './stepper.js';
 // figure the moment it is drawn.
 const settleMs = 500;
 
-// The terminal's cursor keys in a stepped run: right on, left back, End to
-// the end.
-const stepKeys = { '\x1b[C': 'step', '\x1b[D': 'back', '\x1b[F': 'toEnd', '\x1b[4~': 'toEnd' };
-
 // How long a program has to answer Stop (or the interrupt key) before its
 // worker is ended: a program busy in a loop that never waits takes no
 // message.
@@ -32,7 +28,9 @@ export class Workers {
   }
 
   take() {
-    return this.#idle.pop() ?? new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+    return (
+      this.#idle.pop() ?? new Worker(new URL('worker.js', import.meta.url), { type: 'module' })
+    );
   }
 
   give(worker) {
@@ -111,16 +109,6 @@ export class Run {
     return !this.live && performance.now() - this.#endedAt >= settleMs;
   }
 
-  // While a stepped figure is not yet at its end its key wait is not due:
-  // a key typed is a step's action (its name, '' for none), not the
-  // program's; null when the keys are the program's or the page's.
-  stepKey(data) {
-    const stepper = this.stepper;
-    if (!this.live || !stepper || stepper.trace.count === 0) return null;
-    if (stepper.shown === stepper.total) return null;
-    return stepKeys[data] ?? '';
-  }
-
   // The keys typed on the terminal: the program's while it runs; false
   // once it has ended (the page takes them then). The interrupt key outside
   // the key wait is a Stop the program itself takes.
@@ -188,9 +176,9 @@ export class Run {
         goOn: () => this.#post({ type: 'go on' }),
       },
       settled: () => this.output.drained(),
-      changed: () => {
-        if (this.#current) onStep?.(this);
-      },
+    });
+    this.stepper.listen(() => {
+      if (this.#current) onStep?.(this);
     });
   }
 

@@ -101,7 +101,11 @@ export class Stepper {
     this.gate = gate;
     this.shown = 0;
     this.settled = settled;
-    this.changed = changed;
+    // Those told once a call is shown (listen()).
+    this.listeners = new Set(changed ? [changed] : []);
+    this.changed = () => {
+      for (const listener of this.listeners) listener(this);
+    };
     this.cells = null;
     this.start = null; // the cursor at the first call
     this.atEnd = null; // lets its key wait go on
@@ -110,6 +114,12 @@ export class Stepper {
     this.closed = false; // another run has the terminal: nothing more is shown
     this.busy = Promise.resolve();
     this.timing = null; // how long the last call shown took to show, in ms
+  }
+
+  // Calls `listener(stepper)` once a call is shown; returns what stops it.
+  listen(listener) {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
   }
 
   // The program's side, as its run (web/run.js) hands it over.

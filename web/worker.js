@@ -11,10 +11,16 @@
 import { runProgram } from './driver.js';
 import { Keyboard } from './keyboard.js';
 import { StepGate } from './step_gate.js';
+// The driver's own imports, named here too so that the worker asks for
+// every module at once rather than one level after another.
+import './page_imports.js';
+import './wasi.js';
 
 // What the program writes goes to the page in as few pieces as keep the
-// terminal busy: the first once it is large enough to be worth a paint,
-// the rest whenever the program waits, or at most 16 MiB at a time (the
+// terminal busy without it painting between them: a write while the page
+// has shown everything at once, then what follows once it reaches
+// `firstPiece` (the terminal parses it while the program writes on), then
+// the rest whenever the program waits, at most 16 MiB at a time (the
 // terminal holds at most 50 MB unshown). While more than `high` bytes are
 // not yet shown, the program waits.
 const firstPiece = 512 << 10;
@@ -22,11 +28,16 @@ const pieceSize = 16 << 20;
 const high = 64 << 20;
 // A stepped run's calls go with the bytes, at most this many in a piece.
 const callsInPiece = 1 << 16;
+// What was written is gathered in blocks of this size.
+const blockSize = 1 << 20;
 
 class Outbox {
-  #bytes = new Uint8Array(1 << 16);
+  // What was written since the last piece, in blocks filled in turn.
+  #blocks = [];
+  #block = null;
+  #used = 0; // of the last block
   #size = 0;
-  #pieces = 0;
+  #gathering = true; // the first piece since the page was last idle is gathered
   #unshown = 0; // bytes posted, not yet shown
   #caughtUp = null;
   // The calls reported since the last piece: line, where their bytes
@@ -37,20 +48,51 @@ class Outbox {
   #values = [];
 
   write(view) {
-    if (this.#size + view.length > this.#bytes.length) {
-      let length = this.#bytes.length * 2;
-      while (length < this.#size + view.length) length *= 2;
-      const larger = new Uint8Array(length);
-      larger.set(this.#bytes.subarray(0, this.#size));
-      this.#bytes = larger;
+    let from = 0;
+    while (from < view.length) {
+      if (this.#block === null || this.#used === this.#block.length) {
+        this.#block = new Uint8Array(blockSize);
+        this.#blocks.push(this.#block);
+        this.#used = 0;
+      }
+      const part = Math.min(view.length - from, this.#block.length - this.#used);
+      this.#block.set(view.subarray(from, from + part), this.#used);
+      this.#used += part;
+      from += part;
     }
-    this.#bytes.set(view, this.#size);
     this.#size += view.length;
-    if (this.#size >= (this.#pieces === 0 ? firstPiece : pieceSize)) this.flush();
+    // The page has shown all it was given: this goes at once (a program
+    // may never call again, busy in a loop). Else the page is busy, and
+    // what comes is gathered until the piece is large enough.
+    if (this.#unshown === 0 || this.#size >= (this.#gathering ? firstPiece : pieceSize)) {
+      this.#gathering = this.#unshown === 0;
+      this.flush();
+    }
     if (this.#unshown <= high) return undefined;
     return new Promise((resolve) => {
       this.#caughtUp = resolve;
     });
+  }
+
+  // The bytes written since the last piece, in one array.
+  #taken() {
+    const blocks = this.#blocks;
+    let bytes;
+    if (blocks.length === 1) {
+      bytes = blocks[0].subarray(0, this.#size);
+    } else {
+      bytes = new Uint8Array(this.#size);
+      let at = 0;
+      for (const block of blocks) {
+        const part = Math.min(block.length, this.#size - at);
+        bytes.set(part === block.length ? block : block.subarray(0, part), at);
+        at += part;
+      }
+    }
+    this.#blocks = [];
+    this.#block = null;
+    this.#size = 0;
+    return bytes;
   }
 
   call(line, values) {
@@ -64,7 +106,8 @@ class Outbox {
   // Posts what was gathered; `input`: the program now waits for keys.
   flush(input = false) {
     if (this.#size === 0 && this.#lines.length === 0 && !input) return;
-    const bytes = this.#bytes.subarray(0, this.#size);
+    const size = this.#size;
+    const bytes = this.#taken();
     const message = { type: 'output', bytes, input };
     if (this.#lines.length > 0) {
       message.calls = {
@@ -79,10 +122,7 @@ class Outbox {
       this.#values = [];
     }
     postMessage(message, [bytes.buffer]);
-    this.#pieces += 1;
-    this.#unshown += this.#size;
-    this.#bytes = new Uint8Array(1 << 16);
-    this.#size = 0;
+    this.#unshown += size;
   }
 
   shown(bytes) {

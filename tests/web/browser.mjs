@@ -18,11 +18,17 @@ const types = {
 };
 
 // Serves the files under `root`, as any static file server would: no
-// special headers. Resolves with the server and its address.
-export async function serve(root) {
+// special headers; `extra` maps further paths ('/name.html') to their
+// text. Resolves with the server and its address.
+export async function serve(root, extra = {}) {
   const top = resolve(root);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (Object.hasOwn(extra, path)) {
+      response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'text/plain' });
+      response.end(extra[path]);
+      return;
+    }
     const file = normalize(join(top, path.endsWith('/') ? `${path}index.html` : path));
     if (file !== top && !file.startsWith(top + sep)) {
       response.writeHead(403).end();
@@ -83,10 +89,10 @@ export async function startBrowser() {
 }
 
 // The site served and a page of a browser opened on it, 1600x1000, its
-// script's errors reported: what each browser test file starts with. The
-// returned close() stops both.
-export async function openSite(siteDir) {
-  const site = await serve(siteDir);
+// script's errors reported: what each browser test file starts with
+// (`extra` as serve() takes it). The returned close() stops both.
+export async function openSite(siteDir, extra = {}) {
+  const site = await serve(siteDir, extra);
   let browser;
   try {
     browser = await startBrowser();
