@@ -31,10 +31,10 @@ export const interrupted = 130;
 // One run of a module: its memory, its waits and the loop that calls the
 // program again after each one.
 export class Process {
-  constructor({ args, output, onSuspend }) {
+  constructor({ args, write, onSuspend }) {
     this.onSuspend = onSuspend; // called as the program is unwound to wait
     this.argv = args.map((arg) => encoder.encode(`${arg}\0`));
-    this.output = output; // given each block written, a view to copy
+    this.write = write; // given each block written, a view to copy
     this.exports = null; // the instance's, once made
     this.waiting = null; // while the program is unwound: what it waits for
     this.area = 0; // where its stack is kept meanwhile
@@ -137,7 +137,7 @@ export async function runProgram({
 }) {
   if (!(module instanceof WebAssembly.Module)) module = await WebAssembly.compile(module);
   if (signal?.aborted) return interrupted;
-  const program = new Process({ args, output: write, onSuspend });
+  const program = new Process({ args, write, onSuspend });
   const page = pageImports(program, { keyboard, onKeyWait, onRowCount, gate });
   const interrupt = () => program.interrupt();
   keyboard.interrupt = () => !page.raw() && (interrupt(), true);

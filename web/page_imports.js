@@ -24,7 +24,7 @@ export function pageImports(program, { keyboard, onKeyWait, onRowCount, gate }) 
       let behind;
       program.wait(
         () => {
-          behind = program.output(memory(pointer, size));
+          behind = program.write(memory(pointer, size));
           return !(behind instanceof Promise) && performance.now() - program.ran < slice;
         },
         () => 0,

@@ -2,7 +2,7 @@
 // arguments, an empty environment, the clocks, random bytes, standard
 // output and error, and the exit; anything else is not there. `program`
 // gives the memory (`memory()`), the arguments' bytes (`argv`), where the
-// output goes (`output(bytes)`) and how the exit leaves (`exit(status)`).
+// output goes (`write(bytes)`) and how the exit leaves (`exit(status)`).
 const ENOSYS = 52; // "not implemented"
 const EBADF = 8; // "bad descriptor"
 
@@ -45,7 +45,7 @@ export function wasiImports(program) {
       for (let i = 0; i < count; i++) {
         const at = view().getUint32(iovsAt + 8 * i, true);
         const size = view().getUint32(iovsAt + 8 * i + 4, true);
-        program.output(bytes(at, size));
+        program.write(bytes(at, size));
         total += size;
       }
       view().setUint32(writtenAt, total, true);

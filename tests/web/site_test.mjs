@@ -442,14 +442,16 @@ test('what scrolled off the top can be scrolled back to', async () => {
 });
 
 test('a module that failed to load is fetched again at the next run', async () => {
-  await page.setRequestInterception(true);
+  // Only the module's requests are held, so that nothing else (the worker's
+  // modules) waits on the test.
+  const session = await page.createCDPSession();
   let failed = 0;
-  const once = (request) => {
-    if (request.isInterceptResolutionHandled()) return;
-    if (request.url().endsWith('/bin/tail_stack.wasm') && failed++ === 0) request.abort('failed');
-    else request.continue();
-  };
-  page.on('request', once);
+  session.on('Fetch.requestPaused', ({ requestId }) =>
+    failed++ === 0
+      ? session.send('Fetch.failRequest', { requestId, errorReason: 'Failed' })
+      : session.send('Fetch.continueRequest', { requestId }),
+  );
+  await session.send('Fetch.enable', { patterns: [{ urlPattern: '*/bin/tail_stack.wasm' }] });
   try {
     await open('?program=tail_stack');
     await poll(async () => ((await state()) === 'failed' ? true : undefined), 'the fetch to fail');
@@ -461,8 +463,7 @@ test('a module that failed to load is fetched again at the next run', async () =
     await expectScreen(expected['tail_stack:']);
     assert.equal(failed, 2);
   } finally {
-    page.off('request', once);
-    await page.setRequestInterception(false);
+    await session.detach();
   }
 });
 
