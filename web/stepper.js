@@ -5,14 +5,13 @@
 // program wrote, nothing modelled. The program is kept one call ahead of what is
 // shown, so that the bytes of the call shown are complete; going back
 // writes the run's bytes again, up to that call, on a reset terminal.
+import { columns, rows } from './screen.js';
 import { Trace } from './trace.js';
 
 // The calls kept of one run: past it the program runs on unstepped, and
 // the page says so.
 export const callsKept = 3_000_000;
 
-const columns = 80;
-const rows = 25;
 const decoder = new TextDecoder();
 
 // What a call wrote, readable: a run of blanks counted, a line end named,
