@@ -19,14 +19,16 @@ const types = {
 
 // Serves the files under `root`, as any static file server would: no
 // special headers; `extra` maps further paths ('/name.html') to their
-// text. Resolves with the server and its address.
+// body, or to a function that gives it (a promise). Resolves with the
+// server and its address.
 export async function serve(root, extra = {}) {
   const top = resolve(root);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     if (Object.hasOwn(extra, path)) {
+      const body = typeof extra[path] === 'function' ? await extra[path]() : extra[path];
       response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'text/plain' });
-      response.end(extra[path]);
+      response.end(body);
       return;
     }
     const file = normalize(join(top, path.endsWith('/') ? `${path}index.html` : path));

@@ -53,6 +53,7 @@ const screens = new Set([
   'tail_ramp:',
   'digit_ramp:',
   'number_funnel:7',
+  'growing_stack:7',
   'number_rhombus:3',
   'tail_stack:',
 ]);
@@ -115,16 +116,24 @@ function loopingModule() {
   ]);
 }
 
-// The server gives the looping module in place of one program's, which no
-// other test here runs.
+// The server gives the looping module in place of one program's, and
+// another program's module late; no other test here runs either.
 const loopingProgram = 'compact_stack';
+const lateProgram = 'growing_stack';
+const lateMs = 400;
 
 let opened;
 let site;
 let page;
 
 before(async () => {
-  opened = await openSite(siteDir, { [`/bin/${loopingProgram}.wasm`]: loopingModule() });
+  opened = await openSite(siteDir, {
+    [`/bin/${loopingProgram}.wasm`]: loopingModule(),
+    [`/bin/${lateProgram}.wasm`]: async () => {
+      await new Promise((done) => setTimeout(done, lateMs));
+      return readFileSync(join(siteDir, 'bin', `${lateProgram}.wasm`));
+    },
+  });
   ({ site, page } = opened);
 });
 
@@ -468,14 +477,20 @@ test('a module that failed to load is fetched again at the next run', async () =
 });
 
 test('keys typed while the program starts reach its read in order', async () => {
-  await page.goto(new URL('index.html?program=number_funnel', site.url).href);
+  await page.goto(new URL(`index.html?program=${lateProgram}`, site.url).href);
   await poll(async () => ((await inTerminal()) ? true : undefined), 'focus in the terminal');
-  // At once, one message each: some are typed before the program's worker
-  // has it, the rest while it runs.
-  await press(['9', '8', 'Backspace', 'Backspace', '+', '0', '7', 'Enter']);
-  const [prompt, ...figure] = expected['number_funnel:7'];
+  // One message each, typed across the time its module takes to come:
+  // those before are given to the program as it starts, the rest while it
+  // runs.
+  const delay = lateMs / 4;
+  await page.keyboard.type('98', { delay });
+  await page.keyboard.press('Backspace', { delay });
+  await page.keyboard.press('Backspace', { delay });
+  await page.keyboard.type('+07', { delay });
+  await page.keyboard.press('Enter');
+  const [prompt, ...figure] = expected[`${lateProgram}:7`];
   await expectScreen([prompt.replace(/7$/, '+07'), ...figure]);
-  assert.equal(await page.evaluate(() => location.search), '?program=number_funnel&rows=7');
+  assert.equal(await page.evaluate(() => location.search), `?program=${lateProgram}&rows=7`);
 });
 
 test('Stop ends a program looping without a wait within 200 ms, the page answering meanwhile', async () => {
