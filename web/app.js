@@ -2,8 +2,13 @@
 // source beside it. index.html?program=NAME opens that program at its
 // prompt; &rows=N types N and Enter for the user, so that it draws at once.
 import { Terminal } from './xterm/xterm.js';
-import { Run } from './run.js';
-import { StepPanel } from './step_panel.js';
+import { Fetched } from './fetched.js';
+import { Run, Workers } from './run.js';
+import { Screen, columns, rows } from './screen.js';
+import { StepMode } from './step_mode.js';
+
+// What the page's first bytes started (web/early.js).
+const early = window.figuresEarly;
 
 const element = (id) => document.getElementById(id);
 const list = element('programs');
@@ -23,8 +28,8 @@ const inner = element('terminal');
 // The program draws on 80x25, as on a console; what scrolls off the top
 // is kept to scroll back to, as in a terminal window.
 const terminal = new Terminal({
-  cols: 80,
-  rows: 25,
+  cols: columns,
+  rows,
   convertEol: false,
   screenReaderMode: true,
   scrollback: 5000,
@@ -40,6 +45,8 @@ inner.querySelector('.xterm-accessibility-tree')?.setAttribute('aria-label', 'Te
 // Tab moves the focus on, as everywhere else in the page: the programs have
 // no use for it, and a keyboard user must be able to leave the terminal.
 terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+const screen = new Screen(terminal);
+const workers = new Workers(early.worker);
 
 // The terminal's box is as wide as its 80 columns; where the window is
 // narrower they are scaled down to the width there is, never rewrapped.
@@ -63,27 +70,14 @@ textSize.addEventListener('change', () => {
   document.documentElement.style.setProperty('--source-scale', String(Number(textSize.value) / 15));
 });
 
-const programs = await (await fetch('programs.json')).json();
-const modules = new Map();
+const programs = await early.programs;
+const fetched = new Fetched();
+if (early.first) fetched.keep(`module:${early.first.name}`, early.first.module);
 
 // The compiled module of a program, fetched and compiled once; a fetch or
 // a compile that failed is tried again at the next run.
-function moduleOf(name) {
-  if (!modules.has(name)) {
-    const file = `bin/${name}.wasm`;
-    const compiled = fetch(file)
-      .catch((error) => {
-        throw new Error(`${file} could not be fetched (${error.message})`);
-      })
-      .then(async (response) => {
-        if (!response.ok) throw new Error(`${file} could not be fetched (HTTP ${response.status})`);
-        return WebAssembly.compile(await response.arrayBuffer());
-      });
-    compiled.catch(() => modules.delete(name));
-    modules.set(name, compiled);
-  }
-  return modules.get(name);
-}
+const moduleOf = (name) =>
+  fetched.get(`module:${name}`, () => early.compiledModule(`bin/${name}.wasm`));
 
 // The current run (null before the first); `page` is its state for the
 // tests and the benchmark, which call `run`.
@@ -117,7 +111,7 @@ function say(text) {
 // The status line and the buttons, as the current run stands, and the step
 // panel on the run's stepper.
 function showRun(run) {
-  if (stepPanel.stepper !== run.stepper) stepPanel.attach(run.stepper);
+  stepMode.show(run);
   const ended = !run.live;
   stopButton.disabled = ended;
   againButton.disabled = !ended;
@@ -193,18 +187,25 @@ function link(name, rows = null, step = null) {
   history.replaceState(null, '', `?${query}`);
 }
 
-// Step mode (stepper.js, step_panel.js): a run of a figure is stepped when
-// the box is ticked or the link asks for a call (&step=K).
-const stepNames = new Map();
-let stepTarget = 1; // the call the next stepped run stops after first
-let linkTimer;
-const stepPanel = new StepPanel({
+// The counters each line of a figure reports, fetched once; a fetch that
+// failed is tried again at the next run.
+const stepNamesOf = (name) =>
+  fetched.get(`steps:${name}`, async () => {
+    const file = `bin/${name}.steps.json`;
+    const response = await fetch(file);
+    if (!response.ok) throw new Error(`${file} could not be fetched (HTTP ${response.status})`);
+    return response.json();
+  });
+
+// Step mode (web/step_mode.js): a run of a figure is stepped when the box
+// is ticked or the link asks for a call (&step=K). Turned on or off, the
+// program runs again, with the row count it read typed ahead again.
+const stepMode = new StepMode({
   container: element('stepper'),
   counters: element('counters'),
   source,
-  terminal,
-  // Turned on or off: the program runs again, with the row count it read
-  // typed ahead again.
+  names: stepNamesOf,
+  link,
   toggled: () => {
     if (!current) return;
     const rows = current.rows;
@@ -212,41 +213,7 @@ const stepPanel = new StepPanel({
     run(current.name, rows === null ? '' : `${rows}\r`).catch(() => {});
   },
 });
-
-// The counters each line of a figure reports, fetched once; a fetch that
-// failed is tried again at the next run.
-function stepNamesOf(name) {
-  if (!stepNames.has(name)) {
-    const file = `bin/${name}.steps.json`;
-    const names = fetch(file).then((response) => {
-      if (!response.ok) throw new Error(`${file} could not be fetched (HTTP ${response.status})`);
-      return response.json();
-    });
-    names.catch(() => stepNames.delete(name));
-    stepNames.set(name, names);
-  }
-  return stepNames.get(name);
-}
-
-// How a run of `name` is stepped, or null for a plain run.
-function stepOf(name) {
-  if (!stepPanel.mode.checked || name === 'figures') return null;
-  const target = stepTarget;
-  stepTarget = 1;
-  return {
-    names: () => stepNamesOf(name),
-    target,
-    onStep: (shown) => {
-      stepPanel.shown(shown.stepper);
-      // The address bar a link to the call shown: set once the steps pause
-      // (a browser refuses a flood of changes while Play runs).
-      clearTimeout(linkTimer);
-      linkTimer = setTimeout(() => {
-        if (shown.current) link(shown.name, shown.rows, shown.stepper.shown);
-      }, 150);
-    },
-  };
-}
+stepMode.activate(terminal);
 
 // Runs a program afresh on a cleared terminal, in place of the current run;
 // `typed` is pushed to its keyboard before it reads, as if typed ahead.
@@ -258,7 +225,8 @@ function run(name, typed = '', note = '') {
   const changed = page.program !== name;
   current?.replace();
   const next = new Run({
-    terminal,
+    screen,
+    workers,
     name,
     typed,
     note,
@@ -266,7 +234,7 @@ function run(name, typed = '', note = '') {
     onChange: showRun,
     onOutput: (bytes) => page.onOutput?.(bytes),
     onRowCount: (rows) => link(name, rows),
-    step: stepOf(name),
+    step: stepMode.runOf(name),
   });
   current = next;
   page.runs += 1;
@@ -294,12 +262,7 @@ function focusList() {
 }
 
 terminal.onData((data) => {
-  if (!current) return;
-  const action = current.stepKey(data);
-  if (action !== null) {
-    if (action) stepPanel.act(() => current.stepper[action]());
-    return;
-  }
+  if (!current || stepMode.takeKey(current, data)) return;
   if (current.take(data)) return;
   if (data === '\r' && current.settled) pick(current.name);
   else if (data === '\x1b') focusList();
@@ -311,23 +274,6 @@ stopButton.addEventListener('click', () => {
 });
 anotherButton.addEventListener('click', focusList);
 
-for (const entry of programs) {
-  const item = document.createElement('li');
-  const button = document.createElement('button');
-  button.type = 'button';
-  button.dataset.program = entry.name;
-  const name = document.createElement('span');
-  name.className = 'name';
-  name.textContent = entry.name;
-  const summary = document.createElement('span');
-  summary.className = 'summary';
-  summary.textContent = entry.summary;
-  button.append(name, summary);
-  button.addEventListener('click', () => pick(entry.name));
-  item.append(button);
-  list.append(item);
-}
-
 window.figuresTerminal = terminal;
 // The stepper of the run shown, for the tests and the benchmark.
 const steps = {
@@ -335,7 +281,7 @@ const steps = {
     return current?.stepper ?? null;
   },
 };
-window.figuresPage = Object.assign(page, { run, programs, steps, stepPanel });
+window.figuresPage = Object.assign(page, { run, programs, steps, stepMode });
 
 // The link the page was opened with.
 const query = new URLSearchParams(location.search);
@@ -353,8 +299,7 @@ if (asked === null) {
   // &step=K with the rows: the run stopped after call K.
   const step = query.get('step');
   if (step !== null && /^[0-9]{1,9}$/.test(step) && Number(step) > 0) {
-    stepPanel.mode.checked = true;
-    stepTarget = Number(step);
+    stepMode.openAt(Number(step));
   }
   if (asksRows && /^[+-]?[0-9]{1,9}$/.test(rows)) {
     run(asked, `${rows}\r`).catch(() => {});
@@ -363,3 +308,28 @@ if (asked === null) {
     run(asked, '', note).catch(() => {});
   }
 }
+// The list, filled in once the first run has started (its prompt comes
+// first).
+function fillList() {
+  for (const entry of programs) {
+    const item = document.createElement('li');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.program = entry.name;
+    const name = document.createElement('span');
+    name.className = 'name';
+    name.textContent = entry.name;
+    const summary = document.createElement('span');
+    summary.className = 'summary';
+    summary.textContent = entry.summary;
+    button.append(name, summary);
+    button.addEventListener('click', () => pick(entry.name));
+    item.append(button);
+    list.append(item);
+  }
+  for (const button of list.querySelectorAll('button')) {
+    if (button.dataset.program === page.program) button.setAttribute('aria-current', 'true');
+  }
+}
+
+fillList();

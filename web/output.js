@@ -1,55 +1,33 @@
-// What a program writes, on its way to the terminal. A program writes a
-// line at a time, as on a terminal, and runs until it waits for a key; the
-// terminal takes far longer over thousands of small writes than over the
-// same bytes in a few large ones (it paints between them), so the writes
-// are gathered into pieces of up to 16 MiB, handed over once the program
-// yields. The terminal refuses to hold more than 50 MB it has not shown
-// yet, so at most two pieces are in its hands at a time and the rest wait
-// here; while more than `high` bytes wait, write() returns a promise that
-// settles once they are down again, for a runtime that can stop the
-// program meanwhile.
-const pieceSize = 16 << 20;
-const high = 64 << 20;
-
+// What a run's program writes, on its way to the screen: the worker posts
+// it in a few large pieces (web/worker.js says when); the terminal refuses
+// to hold more than 50 MB it has not shown yet, so at most two pieces are
+// in its hands at a time and the rest wait here. `shown(bytes)` is told as
+// each piece is shown, so that the program waits while too much is not.
 export class Output {
-  #terminal;
-  #gathered = [];
-  #size = 0;
-  #due = false;
+  #screen;
+  #shown;
   #pieces = [];
-  #waiting = 0; // bytes written and not yet shown
-  #inTerminal = 0; // pieces in the terminal's hands
-  #calls = []; // those waiting for fewer bytes: { ready, done }
+  #inScreen = 0; // pieces in the terminal's hands
+  #unshown = 0; // bytes given and not yet shown
+  #drains = [];
   #open = true;
 
-  constructor(terminal) {
-    this.#terminal = terminal;
+  constructor(screen, shown) {
+    this.#screen = screen;
+    this.#shown = shown;
   }
 
-  // Takes a copy of what the program wrote; a promise while the terminal
-  // is far behind.
   write(bytes) {
-    if (!this.#open) return undefined;
-    this.#gathered.push(bytes);
-    this.#size += bytes.length;
-    this.#waiting += bytes.length;
-    if (this.#size >= pieceSize) {
-      this.#gather();
-    } else if (!this.#due) {
-      this.#due = true;
-      queueMicrotask(() => this.#gather());
-    }
-    if (this.#waiting <= high) return undefined;
-    return new Promise((done) =>
-      this.#calls.push({ ready: () => this.#waiting <= high / 2, done }),
-    );
+    if (!this.#open || bytes.length === 0) return;
+    this.#pieces.push(bytes);
+    this.#unshown += bytes.length;
+    this.#pump();
   }
 
   // Settles once the terminal has shown everything written so far.
   drained() {
-    this.#gather();
     return new Promise((done) => {
-      this.#calls.push({ ready: () => this.#waiting === 0, done });
+      this.#drains.push(done);
       this.#pump();
     });
   }
@@ -58,43 +36,25 @@ export class Output {
   // terminal, and those waiting wait for nothing more.
   close() {
     this.#open = false;
-    this.#gathered = [];
     this.#pieces = [];
     this.#pump();
   }
 
-  #gather() {
-    this.#due = false;
-    if (this.#size === 0) return;
-    const piece = new Uint8Array(this.#size);
-    let at = 0;
-    for (const chunk of this.#gathered) {
-      piece.set(chunk, at);
-      at += chunk.length;
-    }
-    this.#gathered = [];
-    this.#size = 0;
-    this.#pieces.push(piece);
-    this.#pump();
-  }
-
-  // Hands pieces to the terminal, two at most in its hands; calls those
-  // waiting once the bytes are low enough.
   #pump() {
-    while (this.#open && this.#inTerminal < 2 && this.#pieces.length > 0) {
+    while (this.#open && this.#inScreen < 2 && this.#pieces.length > 0) {
       const piece = this.#pieces.shift();
-      this.#inTerminal += 1;
-      this.#terminal.write(piece, () => {
-        this.#inTerminal -= 1;
-        this.#waiting -= piece.length;
+      this.#inScreen += 1;
+      this.#screen.write(piece, () => {
+        this.#inScreen -= 1;
+        this.#unshown -= piece.length;
+        this.#shown?.(piece.length);
         this.#pump();
       });
     }
-    const calls = this.#calls;
-    this.#calls = [];
-    for (const call of calls) {
-      if (this.#open && !call.ready()) this.#calls.push(call);
-      else call.done();
+    if (!this.#open || this.#unshown === 0) {
+      const drains = this.#drains;
+      this.#drains = [];
+      for (const done of drains) done();
     }
   }
 }

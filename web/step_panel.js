@@ -4,10 +4,8 @@
 // what it wrote, the cells it wrote marked on the screen, and from a cell
 // to its call and line (hover, or the arrow keys on "Point at cells") and
 // from a source line to its cells (hover or focus on the line).
+import { columns, rows } from './screen.js';
 import { callsKept, countersText, readable } from './stepper.js';
-
-const columns = 80;
-const rows = 25;
 
 function make(tag, properties = {}, ...children) {
   const node = Object.assign(document.createElement(tag), properties);
@@ -19,8 +17,12 @@ export class StepPanel {
   // `container` the panel's place (#stepper), `counters` the region beside
   // the source (#counters), `source` the source pane (#source, one
   // span.line[data-line] a line), `terminal` xterm.js's; `toggled(on)` when
-  // the user turns step mode on or off.
+  // the user turns step mode on or off. The panel shows the call its
+  // stepper (attach()) has shown, as the stepper tells it.
   constructor({ container, counters, source, terminal, toggled }) {
+    this.listening = new AbortController(); // the listeners on what is not the panel's
+    const { signal } = this.listening;
+    this.unlisten = null; // stops listening to the stepper
     this.source = source;
     this.terminal = terminal;
     this.counters = counters;
@@ -75,7 +77,7 @@ export class StepPanel {
       this.endButton,
       this.position,
     );
-    container.append(
+    this.nodes = [
       make('label', { className: 'step-mode' }, this.mode, ' Step through the calls'),
       this.controls,
       this.wrote,
@@ -83,9 +85,11 @@ export class StepPanel {
       this.pointer,
       this.pointed,
       this.announcer,
-    );
+    ];
+    container.append(...this.nodes);
     this.list = make('dl');
-    counters.append(make('h4', { textContent: 'Counters' }), this.list);
+    this.nodes.push(make('h4', { textContent: 'Counters' }), this.list);
+    counters.append(...this.nodes.slice(-2));
     counters.hidden = true;
     this.pointer.hidden = true;
 
@@ -93,11 +97,24 @@ export class StepPanel {
     this.pointer.addEventListener('keydown', (event) => this.movePointer(event));
     this.pointer.addEventListener('focus', () => this.point(...this.at));
     this.pointer.addEventListener('blur', () => this.point(null));
-    source.addEventListener('mouseover', (event) =>
-      this.lineCells(event.target.closest?.('.line')),
+    source.addEventListener(
+      'mouseover',
+      (event) => this.lineCells(event.target.closest?.('.line')),
+      { signal },
     );
-    source.addEventListener('mouseleave', () => this.lineCells(null));
-    source.addEventListener('focusin', (event) => this.lineCells(event.target.closest?.('.line')));
+    source.addEventListener('mouseleave', () => this.lineCells(null), { signal });
+    source.addEventListener('focusin', (event) => this.lineCells(event.target.closest?.('.line')), {
+      signal,
+    });
+  }
+
+  // Takes the panel off the page, and its listeners with it.
+  dispose() {
+    this.attach(null);
+    this.marks?.remove();
+    this.listening.abort();
+    for (const node of this.nodes) node.remove();
+    this.counters.hidden = true;
   }
 
   // The screen's element, its overlay of marks made on first use.
@@ -108,13 +125,18 @@ export class StepPanel {
       this.marks = make('div', { className: 'step-marks' });
       this.marks.setAttribute('aria-hidden', 'true');
       screen.append(this.marks);
-      screen.addEventListener('mousemove', (event) => {
-        const box = screen.getBoundingClientRect();
-        const x = Math.floor(((event.clientX - box.left) / box.width) * columns);
-        const y = Math.floor(((event.clientY - box.top) / box.height) * rows);
-        this.point(Math.min(columns - 1, Math.max(0, x)), Math.min(rows - 1, Math.max(0, y)));
-      });
-      screen.addEventListener('mouseleave', () => this.point(null));
+      const { signal } = this.listening;
+      screen.addEventListener(
+        'mousemove',
+        (event) => {
+          const box = screen.getBoundingClientRect();
+          const x = Math.floor(((event.clientX - box.left) / box.width) * columns);
+          const y = Math.floor(((event.clientY - box.top) / box.height) * rows);
+          this.point(Math.min(columns - 1, Math.max(0, x)), Math.min(rows - 1, Math.max(0, y)));
+        },
+        { signal },
+      );
+      screen.addEventListener('mouseleave', () => this.point(null), { signal });
     }
     return screen;
   }
@@ -141,7 +163,9 @@ export class StepPanel {
   // A new stepped run (null: none).
   attach(stepper) {
     this.pause();
+    this.unlisten?.();
     this.stepper = stepper;
+    this.unlisten = stepper?.listen((shown) => this.shown(shown)) ?? null;
     this.controls.hidden = !stepper;
     this.counters.hidden = !stepper;
     this.pointer.hidden = !stepper;

@@ -1,18 +1,16 @@
 // Step mode: a figure's run one console call at a time. The program's own
 // module reports each call of its loops before it makes it (its line and the
-// counters in scope, frame/platform/web/step.hpp, through web/runtime.js's `step`
-// option); the trace kept here is that report and the bytes the program
-// wrote, nothing modelled. The program is kept one call ahead of what is
+// counters in scope, frame/platform/web/step.hpp, through its worker's gate,
+// web/step_gate.js); the trace kept here is that report and the bytes the
+// program wrote, nothing modelled. The program is kept one call ahead of what is
 // shown, so that the bytes of the call shown are complete; going back
 // writes the run's bytes again, up to that call, on a reset terminal.
+import { columns, rows } from './screen.js';
 import { Trace } from './trace.js';
 
 // The calls kept of one run: past it the program runs on unstepped, and
 // the page says so.
 export const callsKept = 3_000_000;
-
-const columns = 80;
-const rows = 25;
 
 // A show on from the call shown writes the calls' bytes on; one further
 // than these writes the screen again, which costs the same at any call.
@@ -115,27 +113,39 @@ class Cells {
 export class Stepper {
   // `terminal` the run's, `names` the counters each line reports
   // (bin/NAME.steps.json), `target` the call to stop after first,
-  // `settled()` resolves once the terminal shows what the page gave it;
-  // `changed(stepper)` is called once a call is shown; `kept` the calls kept.
-  constructor({ terminal, names, target = 1, settled, changed, kept = callsKept }) {
+  // `gate` lets the program run on (`runTo(k)`: to the call after k) and
+  // go on to its key wait (`goOn()`); `settled()` resolves once the
+  // terminal shows what the page gave it; `changed(stepper)` is called once
+  // a call is shown; `kept` the calls kept.
+  constructor({ terminal, names, target = 1, gate, settled, changed, kept = callsKept }) {
     this.terminal = terminal;
     this.names = names;
     this.trace = new Trace(kept);
     this.target = Math.max(1, target); // the call asked for last: the program runs on past it
+    this.gate = gate;
     this.shown = 0;
     this.settled = settled;
-    this.changed = changed;
+    // Those told once a call is shown (listen()).
+    this.listeners = new Set(changed ? [changed] : []);
+    this.changed = () => {
+      for (const listener of this.listeners) listener(this);
+    };
     this.cells = null;
     this.start = null; // the cursor at the first call
-    this.resume = null; // wakes the program waiting at a call
-    this.atEnd = null; // wakes its key wait
+    this.atEnd = null; // lets its key wait go on
     this.arrived = null; // wakes a show waiting for the program
     this.ended = false; // the program has ended or been stopped
     this.closed = false; // another run has the terminal: nothing more is shown
     this.busy = Promise.resolve();
   }
 
-  // The runtime's side (runtime.js's `step` option) and the page's writes.
+  // Calls `listener(stepper)` once a call is shown; returns what stops it.
+  listen(listener) {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  // The program's side, as its run (web/run.js) hands it over.
 
   // Every block the program writes, in order; true once the stepper shows
   // them (from the first call on), false while the page does.
@@ -144,27 +154,25 @@ export class Stepper {
     return this.trace.count > 0;
   }
 
+  // A call the program reports: the program itself is held in its worker
+  // (web/step_gate.js), as far as `gate` was told it may run.
   call(line, values) {
     const first = this.trace.count === 0;
-    if (!this.trace.call(line, values)) return undefined; // past the calls kept
+    if (!this.trace.call(line, values)) return; // past the calls kept
     this.wake();
     if (first) this.show(this.target); // the first call shown, once the program is past it
-    if (this.trace.count <= this.target + 1) return undefined;
-    return new Promise((resolve) => {
-      this.resume = resolve;
-    });
   }
 
+  // The program waits for keys after its calls: the drawing is over, and
+  // its key wait goes on once the last call is shown.
   input() {
-    if (this.trace.count === 0 || this.ended) return undefined;
+    if (this.trace.count === 0 || this.ended) return;
     if (this.trace.end === null) {
       this.trace.finish();
       this.wake();
     }
-    if (this.shown >= this.trace.count) return undefined;
-    return new Promise((resolve) => {
-      this.atEnd = resolve;
-    });
+    if (this.shown >= this.trace.count) this.gate.goOn();
+    else this.atEnd = () => this.gate.goOn();
   }
 
   // The program has ended (or was stopped): it makes no more calls.
@@ -227,9 +235,7 @@ export class Stepper {
       const arrived = new Promise((resolve) => {
         this.arrived = resolve;
       });
-      const resume = this.resume;
-      this.resume = null;
-      resume?.();
+      this.gate.runTo(k);
       await arrived;
       k = this.reachable(k);
       this.target = k;
@@ -300,7 +306,7 @@ export class Stepper {
       this.cells = new Cells(0, 0);
       this.follow(top, k);
     }
-    const scrollback = this.terminal.options?.scrollback ?? 0;
+    const scrollback = this.terminal.scrollback ?? 0;
     return trace.lineStart(end, rows + scrollback, figure) ?? 0;
   }
 

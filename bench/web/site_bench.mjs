@@ -6,7 +6,9 @@
 //    on a terminal), each until the terminal has shown them, side by side
 //    in rounds, the medians compared;
 //  - the time from loading the page (a fresh browser context: nothing
-//    cached) to the program's first prompt.
+//    cached) to the program's first prompt painted, beside a static page
+//    of one paragraph's first paint, loaded the same way from the same
+//    server.
 //
 //   npm ci --ignore-scripts --prefix tests/web   (puppeteer-core)
 //   node bench/web/site_bench.mjs build-web/site [ROUNDS] [--engine chromium|firefox]
@@ -90,7 +92,8 @@ async function drawRound(programFirst) {
     await directHalf();
     await runProgramHalf();
   }
-  const { Keyboard, runProgram } = await import(new URL('runtime.js', location.href).href);
+  const { runProgram } = await import(new URL('driver.js', location.href).href);
+  const { Keyboard } = await import(new URL('keyboard.js', location.href).href);
   const response = await fetch('bin/number_rhombus.wasm');
   const module = await WebAssembly.compile(await response.arrayBuffer());
   const keyboard = new Keyboard();
@@ -101,18 +104,36 @@ async function drawRound(programFirst) {
   return result;
 }
 
-// Milliseconds from the start of the page's load to the prompt on the screen.
+// Milliseconds from the start of the page's load to the prompt on the
+// screen: the frame after the terminal holds it, in which it is drawn.
 function untilPrompt() {
   return new Promise((done) => {
     const look = () => {
       const terminal = window.figuresTerminal;
       const line = terminal?.buffer.active.getLine(0)?.translateToString(true);
-      if (line?.startsWith('Rows :-')) done(performance.now());
-      else setTimeout(look, 2);
+      if (line?.startsWith('Rows :-')) requestAnimationFrame(() => done(performance.now()));
+      else setTimeout(look, 1);
     };
     look();
   });
 }
+
+// Milliseconds from the start of the page's load to its first paint.
+function untilFirstPaint() {
+  return new Promise((done) => {
+    const look = () => {
+      const [paint] = performance.getEntriesByName('first-contentful-paint');
+      if (paint) done(paint.startTime);
+      else setTimeout(look, 1);
+    };
+    look();
+  });
+}
+
+// A page of one paragraph, nothing else: as fast as a page can be shown.
+const staticPage =
+  '<!doctype html><html lang="en"><head><meta charset="utf-8"><title>A page</title></head>' +
+  '<body><p>A paragraph of text, and nothing else on the page.</p></body></html>';
 
 const size = await siteSize(siteDir);
 console.log(
@@ -120,7 +141,10 @@ console.log(
     ` (the programs' modules ${kib(size.modules)}, gzipped ${kib(size.modulesGzipped)})`,
 );
 
-const { site, page, close } = await openSite(siteDir, { engine: options.engine });
+const { site, page, close } = await openSite(siteDir, {
+  engine: options.engine,
+  extra: { '/static.html': staticPage },
+});
 try {
   await page.goto(new URL('index.html', site.url).href);
   await page.waitForFunction(() => window.figuresPage !== undefined);
@@ -149,23 +173,31 @@ try {
       ` ${median(aloneTimes).toFixed(1)} ms`,
   );
 
-  const firstPrompt = [];
-  for (let round = 1; round <= rounds; round++) {
+  // A fresh context each time (nothing cached), the static page and the
+  // program's prompt in turn.
+  const loaded = async (path, until) => {
     const context = await page.browser().createBrowserContext();
     try {
       const fresh = await context.newPage();
       await fresh.setViewport({ width: 1600, height: 1000 });
-      await fresh.goto(new URL('index.html?program=number_rhombus', site.url).href, {
-        waitUntil: 'domcontentloaded',
-      });
-      firstPrompt.push(await fresh.evaluate(untilPrompt));
+      await fresh.goto(new URL(path, site.url).href, { waitUntil: 'domcontentloaded' });
+      return await fresh.evaluate(until);
     } finally {
       await context.close();
     }
+  };
+  const firstPrompt = [];
+  const staticPaint = [];
+  for (let round = 1; round <= rounds; round++) {
+    staticPaint.push(await loaded('static.html', untilFirstPaint));
+    firstPrompt.push(await loaded('index.html?program=number_rhombus', untilPrompt));
   }
+  const times = (values) => values.map((t) => t.toFixed(0)).join(', ');
   console.log(
-    `load to the first prompt: ${median(firstPrompt).toFixed(1)} ms (median of ${rounds},` +
-      ` nothing cached; ${firstPrompt.map((t) => t.toFixed(0)).join(', ')})`,
+    `load to the first prompt painted: ${median(firstPrompt).toFixed(1)} ms; a static page's` +
+      ` first paint ${median(staticPaint).toFixed(1)} ms (medians of ${rounds}, nothing cached):` +
+      ` ratio ${(median(firstPrompt) / median(staticPaint)).toFixed(2)}` +
+      ` (prompt ${times(firstPrompt)}; static ${times(staticPaint)})`,
   );
 } finally {
   await close();

@@ -21,11 +21,19 @@ const types = {
 };
 
 // Serves the files under `root`, as any static file server would: no
-// special headers. Resolves with the server and its address.
-export async function serve(root) {
+// special headers; `extra` maps further paths ('/name.html') to their
+// body, or to a function that gives it (a promise). Resolves with the
+// server and its address.
+export async function serve(root, extra = {}) {
   const top = resolve(root);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (Object.hasOwn(extra, path)) {
+      const body = typeof extra[path] === 'function' ? await extra[path]() : extra[path];
+      response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'text/plain' });
+      response.end(body);
+      return;
+    }
     const file = normalize(join(top, path.endsWith('/') ? `${path}index.html` : path));
     if (file !== top && !file.startsWith(top + sep)) {
       response.writeHead(403).end();
@@ -168,9 +176,10 @@ export async function startBrowser({ engine: name } = {}) {
 // The site served and a page of a browser opened on it, 1600x1000, its
 // script's errors reported: what each browser test file starts with. The
 // engine is the one named, else FIGURES_BROWSER's; `engine` says which
-// browser it is, as the output does. The returned close() stops both.
-export async function openSite(siteDir, { engine: name } = {}) {
-  const site = await serve(siteDir);
+// browser it is, as the output does. `extra` are further paths to serve,
+// as serve() takes them. The returned close() stops both.
+export async function openSite(siteDir, { engine: name, extra = {} } = {}) {
+  const site = await serve(siteDir, extra);
   let browser;
   try {
     browser = await startBrowser({ engine: name });

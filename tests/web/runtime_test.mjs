@@ -1,5 +1,5 @@
-// The programs' WebAssembly modules run through web/runtime.js, as a page
-// runs them, with keys typed on the page's terminal: what they write is
+// The programs' WebAssembly modules run through web/driver.js, as the
+// page's worker runs them, with keys typed on the page's terminal: what they write is
 // checked against the native programs' output for the same rows.
 //
 //   node --test tests/web/runtime_test.mjs
@@ -13,7 +13,8 @@ import { dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { Keyboard, runProgram } from '../../web/runtime.js';
+import { runProgram } from '../../web/driver.js';
+import { Keyboard } from '../../web/keyboard.js';
 
 const source = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const webBin = process.env.FIGURES_WEB_BIN_DIR ?? join(source, 'build-web', 'bin');
@@ -186,7 +187,7 @@ for (const [name, check] of cases) {
   test(name, { timeout: deadlineMs }, check);
 }
 
-// Step mode (the `step` option): every figure's module, stepped, writes the
+// Step mode (the `gate` option): every figure's module, stepped, writes the
 // bytes of its plain run; each call it reports is on a line of its source
 // that makes a console call, with as many counters as the page's list of
 // names for that line (bin/NAME.steps.json beside the module) has; a call
@@ -204,7 +205,7 @@ async function stepped(program, typed, hold) {
   const chunks = [];
   const calls = [];
   let release = null;
-  const step = {
+  const gate = {
     call: (line, values) => {
       calls.push({ line, values: [...values] });
       if (hold && calls.length === hold) return new Promise((resolve) => (release = resolve));
@@ -216,7 +217,7 @@ async function stepped(program, typed, hold) {
     module: readFileSync(join(webBin, `${program}.wasm`)),
     args: [program],
     keyboard,
-    step,
+    gate,
     write: (bytes) => chunks.push(Buffer.from(bytes)),
   });
   keyboard.push(typed);

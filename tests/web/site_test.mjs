@@ -53,17 +53,89 @@ const screens = new Set([
   'tail_ramp:',
   'digit_ramp:',
   'number_funnel:7',
+  'growing_stack:7',
   'number_rhombus:3',
   'tail_stack:',
 ]);
 const expected = JSON.parse(execFileSync(expectedProgram, [...screens], { encoding: 'utf8' }));
+
+// A module whose program writes a line and then loops without ever calling
+// the page again (the suspension calls it exports do nothing): nothing it
+// does lets its thread take a message.
+function loopingModule() {
+  const text = [...Buffer.from('Looping\r\n')];
+  // Sizes and counts as unsigned LEB128.
+  const size = (n) => (n < 0x80 ? [n] : [(n & 0x7f) | 0x80, ...size(n >> 7)]);
+  const vector = (items) => [...size(items.length), ...items.flat()];
+  const name = (s) => vector([...Buffer.from(s)]);
+  const section = (id, bytes) => [id, ...size(bytes.length), ...bytes];
+  const body = (...code) => vector([0, ...code, 0x0b]);
+  const [i32, func, call, loop, br] = [0x7f, 0x60, 0x10, 0x03, 0x0c];
+  const exported = [
+    ['_start', 1],
+    ['asyncify_get_state', 2],
+    ['figures_suspend_area', 3],
+    ['asyncify_start_unwind', 4],
+    ['asyncify_stop_unwind', 5],
+    ['asyncify_start_rewind', 6],
+    ['asyncify_stop_rewind', 7],
+  ];
+  return Uint8Array.from([
+    ...[0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00],
+    // (i32 i32 i32) -> (), () -> (), () -> i32, (i32) -> ()
+    ...section(
+      1,
+      vector([
+        [func, 3, i32, i32, i32, 0],
+        [func, 0, 0],
+        [func, 0, 1, i32],
+        [func, 1, i32, 0],
+      ]),
+    ),
+    ...section(2, vector([[...name('figures'), ...name('write'), 0x00, 0]])),
+    ...section(3, vector([[1], [2], [2], [3], [1], [3], [1]])),
+    ...section(5, vector([[0x00, 1]])),
+    ...section(
+      7,
+      vector([[...name('memory'), 0x02, 0], ...exported.map(([n, f]) => [...name(n), 0x00, f])]),
+    ),
+    ...section(
+      10,
+      vector([
+        // write(1, 16, 9), then loop { br 0 } for ever
+        body(0x41, 1, 0x41, 16, 0x41, text.length, call, 0, loop, 0x40, br, 0, 0x0b),
+        body(0x41, 0),
+        body(0x41, 0),
+        body(),
+        body(),
+        body(),
+        body(),
+      ]),
+    ),
+    ...section(11, vector([[0x00, 0x41, 16, 0x0b, ...vector(text)]])),
+  ]);
+}
+
+// The server gives the looping module in place of one program's, and
+// another program's module late; no other test here runs either.
+const loopingProgram = 'compact_stack';
+const lateProgram = 'growing_stack';
+const lateMs = 400;
 
 let opened;
 let site;
 let page;
 
 before(async () => {
-  opened = await openSite(siteDir);
+  opened = await openSite(siteDir, {
+    extra: {
+      [`/bin/${loopingProgram}.wasm`]: loopingModule(),
+      [`/bin/${lateProgram}.wasm`]: async () => {
+        await new Promise((done) => setTimeout(done, lateMs));
+        return readFileSync(join(siteDir, 'bin', `${lateProgram}.wasm`));
+      },
+    },
+  });
   ({ site, page } = opened);
 });
 
@@ -381,14 +453,16 @@ test('what scrolled off the top can be scrolled back to', async () => {
 });
 
 test('a module that failed to load is fetched again at the next run', async () => {
-  await page.setRequestInterception(true);
+  // Only the module's requests are held, so that nothing else (the worker's
+  // modules) waits on the test.
+  const session = await page.createCDPSession();
   let failed = 0;
-  const once = (request) => {
-    if (request.isInterceptResolutionHandled()) return;
-    if (request.url().endsWith('/bin/tail_stack.wasm') && failed++ === 0) request.abort('failed');
-    else request.continue();
-  };
-  page.on('request', once);
+  session.on('Fetch.requestPaused', ({ requestId }) =>
+    failed++ === 0
+      ? session.send('Fetch.failRequest', { requestId, errorReason: 'Failed' })
+      : session.send('Fetch.continueRequest', { requestId }),
+  );
+  await session.send('Fetch.enable', { patterns: [{ urlPattern: '*/bin/tail_stack.wasm' }] });
   try {
     await open('?program=tail_stack');
     await poll(async () => ((await state()) === 'failed' ? true : undefined), 'the fetch to fail');
@@ -400,7 +474,65 @@ test('a module that failed to load is fetched again at the next run', async () =
     await expectScreen(expected['tail_stack:']);
     assert.equal(failed, 2);
   } finally {
-    page.off('request', once);
-    await page.setRequestInterception(false);
+    await session.detach();
   }
+});
+
+test('keys typed while the program starts reach its read in order', async () => {
+  await page.goto(new URL(`index.html?program=${lateProgram}`, site.url).href);
+  await poll(async () => ((await inTerminal()) ? true : undefined), 'focus in the terminal');
+  // One message each, typed across the time its module takes to come:
+  // those before are given to the program as it starts, the rest while it
+  // runs.
+  const delay = lateMs / 4;
+  await page.keyboard.type('98', { delay });
+  await page.keyboard.press('Backspace', { delay });
+  await page.keyboard.press('Backspace', { delay });
+  await page.keyboard.type('+07', { delay });
+  await page.keyboard.press('Enter');
+  const [prompt, ...figure] = expected[`${lateProgram}:7`];
+  await expectScreen([prompt.replace(/7$/, '+07'), ...figure]);
+  assert.equal(await page.evaluate(() => location.search), `?program=${lateProgram}&rows=7`);
+});
+
+test('Stop ends a program looping without a wait within 200 ms, the page answering meanwhile', async () => {
+  await open(`?program=${loopingProgram}`);
+  await poll(
+    async () => ((await screenOf(page))[0] === 'Looping' ? true : undefined),
+    'the program to write',
+  );
+  // The page answers while the program loops: frames are drawn, and a
+  // control takes a change.
+  await page.evaluate(
+    () =>
+      new Promise((done) => {
+        let frames = 0;
+        const frame = () => (++frames === 10 ? done() : requestAnimationFrame(frame));
+        requestAnimationFrame(frame);
+      }),
+  );
+  await page.select('#text-size', '20');
+  assert.equal(await page.evaluate(() => window.figuresTerminal.options.fontSize), 20);
+  await page.select('#text-size', '15');
+  assert.equal(await state(), 'running');
+  const stopped = await page.evaluate(async () => {
+    const began = performance.now();
+    document.getElementById('stop').click();
+    while (window.figuresPage.state === 'running' && performance.now() - began < 5000) {
+      await new Promise((done) => setTimeout(done, 5));
+    }
+    return {
+      ms: performance.now() - began,
+      state: window.figuresPage.state,
+      status: window.figuresPage.status,
+    };
+  });
+  assert.deepEqual({ ...stopped, ms: undefined }, { ms: undefined, state: 'ended', status: 130 });
+  assert.ok(stopped.ms < 200, `ended after ${stopped.ms.toFixed(0)} ms`);
+  assert.equal((await screenOf(page))[0], 'Looping');
+  // The next run has a worker of its own.
+  await page.evaluate(() => {
+    window.figuresPage.run('number_rhombus').catch(() => {});
+  });
+  await expectScreen(expected['number_rhombus:']);
 });

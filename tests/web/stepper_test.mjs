@@ -7,6 +7,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { StepGate } from '../../web/step_gate.js';
 import { Stepper, readable, shownBytes } from '../../web/stepper.js';
 
 const encoder = new TextEncoder();
@@ -17,7 +18,7 @@ function terminal(scrollback = 0) {
   return {
     text: '',
     resets: 0,
-    options: { scrollback },
+    scrollback,
     buffer: { active: { cursorX: 0, cursorY: 1 } },
     reset() {
       this.text = '';
@@ -30,21 +31,36 @@ function terminal(scrollback = 0) {
   };
 }
 
-// A program's run as the runtime gives it to the stepper: the prompt, then
-// for each call its report and its bytes, then the key wait; a call the
-// stepper holds is waited for.
+// A program's run as its worker and its run give it to the stepper: the
+// prompt, then for each call its report and its bytes, then the key wait;
+// the gate, which the stepper drives, holds the program at a call and at
+// its key wait. Each call is handed over as it is reported (the worker
+// hands them over in batches, at the latest as the program is held).
+function stepped(options) {
+  let stepper;
+  const gate = new StepGate({
+    target: options.target,
+    kept: options.kept ?? 3_000_000,
+    report: (line, values) => stepper.call(line, values),
+    flush: (input) => input && stepper.input(),
+  });
+  stepper = new Stepper({ ...options, gate });
+  return { stepper, gate };
+}
+
 // `drawn`, if given, is awaited after the last call (the program drawing
 // on past the calls kept).
-async function program(stepper, calls, drawn = null) {
+async function program({ stepper, gate }, calls, drawn = null) {
   stepper.record(encoder.encode('Rows :- 2\r\n'));
   for (const [line, values, bytes] of calls) {
-    const held = stepper.call(line, Int32Array.from(values));
+    const held = gate.call(line, Int32Array.from(values));
     if (held) await held;
     stepper.record(encoder.encode(bytes));
   }
   await drawn;
-  const waits = stepper.input();
+  const waits = gate.input();
   if (waits) await waits;
+  stepper.stop();
 }
 
 const calls = [
@@ -57,7 +73,7 @@ const calls = [
 
 test('each call its line, counters and bytes; Back writes the bytes again up to the call before', async () => {
   const screen = terminal();
-  const stepper = new Stepper({
+  const run = stepped({
     terminal: screen,
     names: {
       11: [
@@ -67,12 +83,13 @@ test('each call its line, counters and bytes; Back writes the bytes again up to 
     },
     settled: async () => {},
   });
-  const run = program(stepper, calls);
+  const { stepper } = run;
+  const ran = program(run, calls);
   await stepper.show(2);
   assert.equal(screen.text, `${' '.repeat(37)}  1`);
   assert.deepEqual(stepper.marks(), { runs: [[1, 37, 40]], cursor: [40, 1] });
   await stepper.show(5);
-  await run;
+  await ran;
   assert.equal(stepper.total, 5);
   assert.equal(readable(stepper.callOf(4).wrote), '34 spaces');
   assert.deepEqual(stepper.callOf(4).counters, [
@@ -90,10 +107,11 @@ test('each call its line, counters and bytes; Back writes the bytes again up to 
 
 test('past the calls kept the program runs on, the last call kept showing the rest', async () => {
   const screen = terminal();
-  const stepper = new Stepper({ terminal: screen, names: {}, settled: async () => {}, kept: 3 });
-  const run = program(stepper, calls);
+  const run = stepped({ terminal: screen, names: {}, settled: async () => {}, kept: 3 });
+  const { stepper } = run;
+  const ran = program(run, calls);
   await stepper.toEnd();
-  await run;
+  await ran;
   assert.equal(stepper.trace.full, true);
   assert.equal(stepper.total, 3);
   assert.equal(stepper.shown, 3);
@@ -152,8 +170,9 @@ function screenTerminal(scrollback) {
 test('Back writes only the rows the screen and the scrollback show: the same rows, the same owners as going on', async () => {
   const scrollback = 10;
   const screen = screenTerminal(scrollback);
-  const stepper = new Stepper({ terminal: screen, names: {}, settled: async () => {} });
-  const run = program(stepper, rowCalls);
+  const stepping = stepped({ terminal: screen, names: {}, settled: async () => {} });
+  const { stepper } = stepping;
+  const run = program(stepping, rowCalls);
   await stepper.toEnd();
   await run;
   const total = stepper.total;
@@ -176,8 +195,9 @@ test('Back writes only the rows the screen and the scrollback show: the same row
       assert.ok(screen.last.split('\r\n').length <= 26 + scrollback, `call ${k}: the rows written`);
     }
     // The cells' owners and the call's marks, as a run shown call by call has them.
-    const onward = new Stepper({ terminal: terminal(), names: {}, settled: async () => {} });
-    const again = program(onward, rowCalls);
+    const onwardRun = stepped({ terminal: terminal(), names: {}, settled: async () => {} });
+    const onward = onwardRun.stepper;
+    const again = program(onwardRun, rowCalls);
     for (let call = 1; call <= k; call++) await onward.show(call);
     for (let y = 0; y < 25; y++) {
       for (let x = 0; x < 80; x++) {
@@ -217,12 +237,13 @@ const pressed = [
 
 for (const [what, press, expected] of pressed) {
   test(`${what}: call ${expected}, the end not known at the press`, async () => {
-    const stepper = new Stepper({ terminal: terminal(), names: {}, settled: async () => {} });
+    const stepping = stepped({ terminal: terminal(), names: {}, settled: async () => {} });
+    const { stepper } = stepping;
     let draw;
     const drawn = new Promise((done) => {
       draw = done;
     });
-    const run = program(stepper, rowCalls.slice(0, 15), drawn);
+    const run = program(stepping, rowCalls.slice(0, 15), drawn);
     await stepper.show(3);
     const presses = Promise.all([press(stepper)].flat());
     assert.equal(stepper.total, null);
@@ -238,12 +259,13 @@ for (const [what, press, expected] of pressed) {
 
 test('no step past the last call kept; the key wait is not held once it is shown', async () => {
   const screen = terminal();
-  const stepper = new Stepper({ terminal: screen, names: {}, settled: async () => {}, kept: 9 });
+  const stepping = stepped({ terminal: screen, names: {}, settled: async () => {}, kept: 9 });
+  const { stepper, gate } = stepping;
   let draw;
   const drawn = new Promise((done) => {
     draw = done;
   });
-  const run = program(stepper, rowCalls, drawn);
+  const run = program(stepping, rowCalls, drawn);
   await stepper.show(8);
   const steps = [stepper.step(), stepper.step(), stepper.step()];
   setTimeout(draw, 10);
@@ -259,8 +281,9 @@ test('no step past the last call kept; the key wait is not held once it is shown
       .map((c) => c[2])
       .join(''),
   );
-  assert.equal(stepper.input(), undefined);
+  // The key wait goes on: the program's run ends.
   await run;
+  assert.equal(gate.released, true);
 });
 
 test('what a call wrote as a line of text: counted, named, quoted, or its first bytes and the rest counted', () => {

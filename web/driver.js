@@ -1,0 +1,154 @@
+// Runs one program's WebAssembly module (the "web" preset's
+// bin/<program>.wasm) to its end: in the page's worker (web/worker.js), or
+// in node for the tests. No dependencies but the imports' two modules.
+//
+// The program reads its keys through imports that wait. Nothing here
+// blocks, so the module is built suspendable (wasm-opt --asyncify): a wait
+// with nothing to give unwinds the program's stack into its own memory and
+// returns to this driver, which calls the program again to rewind it once
+// what it waits for has come.
+import { pageImports } from './page_imports.js';
+import { wasiImports } from './wasi.js';
+
+const encoder = new TextEncoder();
+
+// proc_exit's way out of the module, caught by the driver.
+class Exit extends Error {
+  constructor(status) {
+    super(`exit ${status}`);
+    this.name = 'Exit';
+    this.status = status;
+  }
+}
+
+// What asyncify_get_state() answers (wasm-opt's Asyncify pass).
+const Asyncify = Object.freeze({ normal: 0, unwinding: 1, rewinding: 2 });
+
+// The status of a program the interrupt ended, as a shell gives it for
+// SIGINT.
+export const interrupted = 130;
+
+// One run of a module: its memory, its waits and the loop that calls the
+// program again after each one.
+export class Process {
+  constructor({ args, write, onSuspend }) {
+    this.onSuspend = onSuspend; // called as the program is unwound to wait
+    this.argv = args.map((arg) => encoder.encode(`${arg}\0`));
+    this.write = write; // given each block written, a view to copy
+    this.exports = null; // the instance's, once made
+    this.waiting = null; // while the program is unwound: what it waits for
+    this.area = 0; // where its stack is kept meanwhile
+    this.ended = null; // the status the interrupt gave it
+    this.ran = performance.now(); // when it was last called
+    this.interrupted = new Promise((resolve) => {
+      this.endWait = resolve;
+    });
+  }
+
+  memory() {
+    return this.exports.memory.buffer;
+  }
+
+  exit(status) {
+    throw new Exit(status);
+  }
+
+  // Ends the program where it is, as the interrupt does: at its next wait,
+  // or at once if it waits now.
+  interrupt() {
+    if (this.ended === null) {
+      this.ended = interrupted;
+      this.endWait();
+    }
+  }
+
+  // Whether the program is being rewound into the import that waited.
+  get rewinding() {
+    return this.exports.asyncify_get_state() === Asyncify.rewinding;
+  }
+
+  // A waiting import: its answer now when `ready()`, else the program is
+  // unwound until `later()` resolves (or the interrupt comes) and then
+  // rewound into the import again, which answers then.
+  wait(ready, answer, later) {
+    const exports = this.exports;
+    if (this.rewinding) {
+      exports.asyncify_stop_rewind(); // back from the wait: answer
+      return answer();
+    }
+    if (this.ended !== null) this.exit(this.ended);
+    if (ready()) return answer();
+    this.waiting = Promise.race([later(), this.interrupted]);
+    this.area = exports.figures_suspend_area();
+    exports.asyncify_start_unwind(this.area);
+    return 0;
+  }
+
+  // Runs the program to its end, calling it again after each wait; its
+  // exit status.
+  async run(module, imports) {
+    const exports = (await WebAssembly.instantiate(module, imports)).exports;
+    this.exports = exports;
+    try {
+      for (;;) {
+        exports._start(); // runs until the end (0) or a wait
+        if (this.waiting === null) return 0;
+        exports.asyncify_stop_unwind();
+        this.onSuspend?.();
+        await this.waiting;
+        this.waiting = null;
+        if (this.ended !== null) return this.ended; // not rewound: it ends where it waited
+        this.ran = performance.now();
+        exports.asyncify_start_rewind(this.area);
+      }
+    } catch (error) {
+      if (error instanceof Exit) return error.status;
+      throw error;
+    }
+  }
+}
+
+// Runs the module with argv `args`, its standard input `keyboard`
+// (web/keyboard.js), and `write` given each block it writes to standard
+// output or error, in order, as a view of the program's memory to copy
+// (when `write` returns a promise, the program waits for it: the terminal
+// is behind); resolves with its exit status. The interrupt key, or `signal`
+// (an AbortSignal) aborting, ends the program as the interrupt ends it on a
+// terminal: at its next wait, with nothing more written.
+// `onSuspend()` is called each time the program is unwound to wait;
+// `onKeyWait(true)` is called as the program starts its wait for a key,
+// `onKeyWait(false)` as it leaves it; `onRowCount(rows)` with the row count
+// it read from the answer.
+//
+// `gate`, for a stepped run: the program's figure is built to report each
+// console call (frame/platform/web/step.hpp); gate.call(line, values) is
+// told of each before it is made, and gate.input() when the program then
+// waits for keys; either may return a promise, which the program waits for.
+export async function runProgram({
+  module,
+  args,
+  keyboard,
+  write,
+  signal,
+  onKeyWait,
+  onRowCount,
+  onSuspend,
+  gate,
+}) {
+  if (!(module instanceof WebAssembly.Module)) module = await WebAssembly.compile(module);
+  if (signal?.aborted) return interrupted;
+  const program = new Process({ args, write, onSuspend });
+  const page = pageImports(program, { keyboard, onKeyWait, onRowCount, gate });
+  const interrupt = () => program.interrupt();
+  keyboard.interrupt = () => !page.raw() && (interrupt(), true);
+  signal?.addEventListener('abort', interrupt);
+  try {
+    return await program.run(module, {
+      figures: page.imports,
+      wasi_snapshot_preview1: wasiImports(program),
+    });
+  } finally {
+    keyboard.interrupt = null;
+    signal?.removeEventListener('abort', interrupt);
+  }
+}
