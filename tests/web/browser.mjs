@@ -22,14 +22,18 @@ const types = {
 
 // Serves the files under `root`, as any static file server would: no
 // special headers; `extra` maps further paths ('/name.html') to their
-// body, or to a function that gives it (a promise). Resolves with the
-// server and its address.
+// body, or to a function that gives it (a promise; null answers that the
+// server cannot serve it now). Resolves with the server and its address.
 export async function serve(root, extra = {}) {
   const top = resolve(root);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     if (Object.hasOwn(extra, path)) {
       const body = typeof extra[path] === 'function' ? await extra[path]() : extra[path];
+      if (body === null) {
+        response.writeHead(503).end();
+        return;
+      }
       response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'text/plain' });
       response.end(body);
       return;

@@ -121,6 +121,8 @@ function loopingModule() {
 const loopingProgram = 'compact_stack';
 const lateProgram = 'growing_stack';
 const lateMs = 400;
+const failingProgram = 'tail_stack';
+const failing = { refuse: false, fetches: 0 };
 
 let opened;
 let site;
@@ -133,6 +135,15 @@ before(async () => {
       [`/bin/${lateProgram}.wasm`]: async () => {
         await new Promise((done) => setTimeout(done, lateMs));
         return readFileSync(join(siteDir, 'bin', `${lateProgram}.wasm`));
+      },
+      // Refused once when the test of a failed load asks it to be.
+      [`/bin/${failingProgram}.wasm`]: () => {
+        failing.fetches += 1;
+        if (failing.refuse) {
+          failing.refuse = false;
+          return null;
+        }
+        return readFileSync(join(siteDir, 'bin', `${failingProgram}.wasm`));
       },
     },
   });
@@ -453,29 +464,17 @@ test('what scrolled off the top can be scrolled back to', async () => {
 });
 
 test('a module that failed to load is fetched again at the next run', async () => {
-  // Only the module's requests are held, so that nothing else (the worker's
-  // modules) waits on the test.
-  const session = await page.createCDPSession();
-  let failed = 0;
-  session.on('Fetch.requestPaused', ({ requestId }) =>
-    failed++ === 0
-      ? session.send('Fetch.failRequest', { requestId, errorReason: 'Failed' })
-      : session.send('Fetch.continueRequest', { requestId }),
+  // The server refuses the module once, as a server that is busy may.
+  Object.assign(failing, { refuse: true, fetches: 0 });
+  await open(`?program=${failingProgram}`);
+  await poll(async () => ((await state()) === 'failed' ? true : undefined), 'the fetch to fail');
+  assert.match(
+    await statusText(),
+    /tail_stack could not run: bin\/tail_stack\.wasm could not be fetched \(HTTP 503\)/,
   );
-  await session.send('Fetch.enable', { patterns: [{ urlPattern: '*/bin/tail_stack.wasm' }] });
-  try {
-    await open('?program=tail_stack');
-    await poll(async () => ((await state()) === 'failed' ? true : undefined), 'the fetch to fail');
-    assert.match(
-      await statusText(),
-      /tail_stack could not run: bin\/tail_stack\.wasm could not be fetched/,
-    );
-    await page.click('#again');
-    await expectScreen(expected['tail_stack:']);
-    assert.equal(failed, 2);
-  } finally {
-    await session.detach();
-  }
+  await page.click('#again');
+  await expectScreen(expected['tail_stack:']);
+  assert.equal(failing.fetches, 2);
 });
 
 test('keys typed while the program starts reach its read in order', async () => {

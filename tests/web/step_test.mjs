@@ -585,9 +585,7 @@ async function keyEnds() {
 
 test('To the end on a run past the calls kept settles on the last call kept, the page answering all the while', async () => {
   await open('?program=number_hourglass&rows=2000&step=1', 1);
-  await page.evaluate(() => {
-    window.figuresPage.stepPanel.act(() => window.figuresPage.steps.stepper.toEnd());
-  });
+  await page.click('#step-end');
   const panel = await poll(atLastKept, 'the last call kept shown', 120);
   assert.equal(panel.shown, 3_000_000);
   assert.equal(panel.full, true);
