@@ -61,6 +61,7 @@ class Outbox {
       from += part;
     }
     this.#size += view.length;
+    if (this.#lines.length >= callsInPiece) this.flush();
     // The page has shown all it was given: this goes at once (a program
     // may never call again, busy in a loop). Else the page is busy, and
     // what comes is gathered until the piece is large enough.
@@ -95,32 +96,35 @@ class Outbox {
     return bytes;
   }
 
-  call(line, values) {
+  // `at`: where the call's bytes begin, from the next block written.
+  call(line, values, at) {
     this.#lines.push(line);
-    this.#at.push(this.#size);
+    this.#at.push(this.#size + at);
     this.#counts.push(values.length);
     for (const value of values) this.#values.push(value);
-    if (this.#lines.length >= callsInPiece) this.flush();
   }
 
-  // Posts what was gathered; `input`: the program now waits for keys.
+  // Posts what was gathered; `input`: the program now waits for keys. A
+  // call whose bytes begin past those written (the program holds them yet)
+  // waits for the next piece.
   flush(input = false) {
-    if (this.#size === 0 && this.#lines.length === 0 && !input) return;
     const size = this.#size;
+    let ready = this.#lines.length;
+    while (ready > 0 && this.#at[ready - 1] > size) ready -= 1;
+    if (size === 0 && ready === 0 && !input) return;
     const bytes = this.#taken();
     const message = { type: 'output', bytes, input };
-    if (this.#lines.length > 0) {
+    if (ready > 0) {
+      let valueCount = 0;
+      for (let i = 0; i < ready; i++) valueCount += this.#counts[i];
       message.calls = {
-        lines: Int32Array.from(this.#lines),
-        at: Int32Array.from(this.#at),
-        counts: Int32Array.from(this.#counts),
-        values: Int32Array.from(this.#values),
+        lines: Int32Array.from(this.#lines.splice(0, ready)),
+        at: Int32Array.from(this.#at.splice(0, ready)),
+        counts: Int32Array.from(this.#counts.splice(0, ready)),
+        values: Int32Array.from(this.#values.splice(0, valueCount)),
       };
-      this.#lines = [];
-      this.#at = [];
-      this.#counts = [];
-      this.#values = [];
     }
+    for (let i = 0; i < this.#at.length; i++) this.#at[i] -= size;
     postMessage(message, [bytes.buffer]);
     this.#unshown += size;
   }
@@ -144,7 +148,7 @@ async function start({ module, args, typed, step }) {
   const gate = step
     ? new StepGate({
         ...step,
-        report: (line, values) => outbox.call(line, values),
+        report: (line, values, at) => outbox.call(line, values, at),
         flush: (input) => outbox.flush(input),
       })
     : undefined;

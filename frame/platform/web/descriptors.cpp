@@ -41,6 +41,8 @@ extern "C" int raise(int signal_number) { std::_Exit(128 + signal_number); }
 
 namespace frame::platform {
 
+std::size_t web::written = 0;
+
 namespace {
 
 bool standard(int fd) { return fd >= standard_input && fd <= standard_error; }
@@ -64,6 +66,7 @@ int write_all(int fd, char const* data, std::size_t size)
     for (std::size_t i = 0; i < size; ++i) {
         if (used + 2 > sizeof block) {
             web::page_write(fd, block, used);
+            web::written += used;
             used = 0;
         }
         if (data[i] == '\n') {
@@ -73,6 +76,7 @@ int write_all(int fd, char const* data, std::size_t size)
     }
     if (used > 0) {
         web::page_write(fd, block, used);
+        web::written += used;
     }
     return 0;
 }
