@@ -40,6 +40,6 @@ extern "C" {
 
 // The bytes written to the page so far (step.hpp tells from it that a
 // console's held text was written).
-extern std::size_t written;
+std::size_t written();
 
 }  // namespace frame::platform::web

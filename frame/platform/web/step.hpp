@@ -57,8 +57,8 @@ inline std::size_t scanned_after = 0;
 // the bytes `held` (a console's, not yet written) as they go out.
 inline std::int32_t held_out(std::string_view held)
 {
-    if (written != scanned_after || held.size() < scanned) {
-        scanned_after = written;
+    if (written() != scanned_after || held.size() < scanned) {
+        scanned_after = written();
         scanned = 0;
         line_feeds = 0;
     }
