@@ -74,10 +74,11 @@ Out& step(int line, Out& out, Counters... counters)
     // is always the terminal.
     if constexpr (requires { out.held(); }) {
         if (stepping) {
-            calls += 1;
-            if (calls - 1 > reports.kept) {
+            // Past the calls kept, only the first is told.
+            if (calls > reports.kept) {
                 return out;
             }
+            calls += 1;
             constexpr auto size = static_cast<std::int32_t>(3 + sizeof...(counters));
             if (reports.used + size > static_cast<std::int32_t>(std::size(reports.words))) {
                 page_step(0);
