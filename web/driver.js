@@ -121,9 +121,15 @@ export class Process {
 // it read from the answer.
 //
 // `gate`, for a stepped run: the program's figure is built to report each
-// console call (frame/platform/web/step.hpp); gate.call(line, values) is
-// told of each before it is made, and gate.input() when the program then
-// waits for keys; either may return a promise, which the program waits for.
+// console call (frame/platform/web/step.hpp), and runs unheld up to call
+// `gate.allowed`, reporting up to call `gate.kept` + 1 and holding at none
+// past `gate.kept` (both read whenever the program goes on from a wait).
+// gate.call(line, values, at) is told of each call kept, in order, before
+// the bytes written after it: `values` a view to copy, `at` where the call's
+// bytes begin, counted from the start of the next block `write` is given;
+// gate.hold() when the program is to be held at the last call told, and
+// gate.input() when the program then waits for keys; either may return a
+// promise, which the program waits for.
 export async function runProgram({
   module,
   args,
@@ -143,10 +149,12 @@ export async function runProgram({
   keyboard.interrupt = () => !page.raw() && (interrupt(), true);
   signal?.addEventListener('abort', interrupt);
   try {
-    return await program.run(module, {
+    const status = await program.run(module, {
       figures: page.imports,
       wasi_snapshot_preview1: wasiImports(program),
     });
+    page.take(); // the calls after the last write
+    return status;
   } finally {
     keyboard.interrupt = null;
     signal?.removeEventListener('abort', interrupt);

@@ -1,5 +1,5 @@
 // What a run's program writes, on its way to the screen: the worker posts
-// it in a few large pieces (web/worker.js says when); the terminal refuses
+// it in a few large pieces (web/outbox.js says when); the terminal refuses
 // to hold more than 50 MB it has not shown yet, so at most two pieces are
 // in its hands at a time and the rest wait here. `shown(bytes)` is told as
 // each piece is shown, so that the program waits while too much is not.

@@ -1,7 +1,8 @@
 // The frame's imports of the page (module "figures": frame/platform/web/page.hpp,
 // frame/platform/web/step.hpp), on a Process of web/driver.js: the output,
 // the keys, the key wait's mode, the row count read, a clock, and a stepped
-// run's calls. The read and the key wait wait first on the gate, when a
+// run's calls, which the program keeps in its memory until the page next
+// hears from it. The read and the key wait wait first on the gate, when a
 // stepped run has one.
 
 // How long the program runs before it lets its thread go on (take a key,
@@ -10,9 +11,34 @@ const slice = 100;
 
 const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+// The largest count the program's words hold (a gate's Infinity).
+const most = 0x7fffffff;
+
 export function pageImports(program, { keyboard, onKeyWait, onRowCount, gate }) {
   let raw = false; // the key wait's mode: the interrupt key is a key there
   const memory = (at, size) => new Uint8Array(program.memory(), at, size);
+  // A stepped run's reports (frame/platform/web/step.hpp's step_reports):
+  // its word index in memory, once the program has told it.
+  let reports = 0;
+  // The gate is told of the calls the program kept since it was last asked.
+  const take = () => {
+    if (reports === 0) return;
+    const words = new Int32Array(program.memory());
+    const end = reports + 3 + words[reports + 2];
+    for (let at = reports + 3; at < end;) {
+      const count = words[at + 2];
+      gate.call(words[at], words.subarray(at + 3, at + 3 + count), words[at + 1]);
+      at += 3 + count;
+    }
+    words[reports + 2] = 0;
+  };
+  // Before the program goes on: how far it may run.
+  const limits = () => {
+    if (reports === 0) return;
+    const words = new Int32Array(program.memory(), reports * 4, 2);
+    words[0] = Math.min(gate.allowed, most);
+    words[1] = Math.min(gate.kept, most);
+  };
   // The gate's hold before a wait for keys (undefined: none); once rewound,
   // the import answers as it would.
   const held = () => (gate && !program.rewinding ? gate.input() : undefined);
@@ -24,10 +50,11 @@ export function pageImports(program, { keyboard, onKeyWait, onRowCount, gate }) 
       let behind;
       program.wait(
         () => {
+          take();
           behind = program.write(memory(pointer, size));
           return !(behind instanceof Promise) && performance.now() - program.ran < slice;
         },
-        () => 0,
+        () => (limits(), 0),
         () => behind ?? nextTurn(),
       );
     },
@@ -38,10 +65,12 @@ export function pageImports(program, { keyboard, onKeyWait, onRowCount, gate }) 
       }
     },
     read: (pointer, size) => {
+      if (!program.rewinding) take();
       const hold = held();
       return program.wait(
         () => !hold && typed(),
         () => {
+          limits();
           const taken = keyboard.take(size);
           memory(pointer, taken.length).set(taken);
           return taken.length;
@@ -53,10 +82,11 @@ export function pageImports(program, { keyboard, onKeyWait, onRowCount, gate }) 
       );
     },
     wait_input: (timeoutMs) => {
+      if (!program.rewinding) take();
       const hold = held();
       return program.wait(
         () => !hold && (typed() || timeoutMs === 0),
-        () => (typed() ? 1 : 0),
+        () => (limits(), typed() ? 1 : 0),
         async () => {
           await hold;
           if (!typed() && timeoutMs !== 0) await keyboard.typed(timeoutMs);
@@ -65,19 +95,27 @@ export function pageImports(program, { keyboard, onKeyWait, onRowCount, gate }) 
     },
     row_count: (rows) => onRowCount?.(rows),
     // Step mode (the calls below are the stepped figure's only).
-    stepping: () => (gate ? 1 : 0),
-    step: (line, pointer, count) => {
-      let hold;
+    stepping: (pointer) => {
+      if (!gate) return 0;
+      reports = pointer / 4;
+      limits();
+      return 1;
+    },
+    // The program's reports are full, or (`hold`) it is to be held at its
+    // last call.
+    step: (hold) => {
+      let held;
       program.wait(
         () => {
-          hold = gate.call(line, new Int32Array(program.memory(), pointer, count).slice());
-          return !(hold instanceof Promise);
+          take();
+          held = hold ? gate.hold() : undefined;
+          return !(held instanceof Promise);
         },
-        () => 0,
-        () => hold,
+        () => (limits(), 0),
+        () => held,
       );
     },
     now: () => performance.now(),
   };
-  return { imports, raw: () => raw };
+  return { imports, raw: () => raw, take };
 }

@@ -2,10 +2,11 @@
 // page): it runs on to the call after the one asked for and is held at
 // the next, so that the bytes of the call asked for are complete; and its
 // first wait for keys after the calls is held until the page lets it go on
-// (the last call shown). `report(line, values)` is told of each call kept
-// (and of the first past them, so the page knows there were more);
-// `flush(input)` hands over what the page has not been told yet, as the
-// program is held (input: at its wait for keys).
+// (the last call shown). The program itself keeps to `allowed` and `kept`
+// (web/driver.js); `report(line, values, at)` is told of each call kept (and
+// of the first past them, so the page knows there were more); `flush(input)`
+// hands over what the page has not been told yet, as the program is held
+// (input: at its wait for keys).
 export class StepGate {
   #wake = null;
   #atInput = false; // the hold is the wait for keys'
@@ -19,9 +20,13 @@ export class StepGate {
     this.released = false; // the wait for keys let go on
   }
 
-  call(line, values) {
+  call(line, values, at) {
     this.calls += 1;
-    if (this.calls <= this.kept + 1) this.report(line, values);
+    this.report(line, values, at);
+  }
+
+  // The program is at a call past those allowed.
+  hold() {
     if (this.calls > this.kept || this.calls <= this.allowed) return undefined;
     return this.#hold(false);
   }

@@ -10,141 +10,24 @@
 // is the last of a run.
 import { runProgram } from './driver.js';
 import { Keyboard } from './keyboard.js';
+import { Outbox } from './outbox.js';
 import { StepGate } from './step_gate.js';
 // The driver's own imports, named here too so that the worker asks for
 // every module at once rather than one level after another.
 import './page_imports.js';
 import './wasi.js';
 
-// What the program writes goes to the page in as few pieces as keep the
-// terminal busy without it painting between them: a write while the page
-// has shown everything at once, then what follows once it reaches
-// `firstPiece` (the terminal parses it while the program writes on), then
-// the rest whenever the program waits, at most 16 MiB at a time (the
-// terminal holds at most 50 MB unshown). While more than `high` bytes are
-// not yet shown, the program waits.
-const firstPiece = 512 << 10;
-const pieceSize = 16 << 20;
-const high = 64 << 20;
-// A stepped run's calls go with the bytes, at most this many in a piece.
-const callsInPiece = 1 << 16;
-// What was written is gathered in blocks of this size.
-const blockSize = 1 << 20;
-
-class Outbox {
-  // What was written since the last piece, in blocks filled in turn.
-  #blocks = [];
-  #block = null;
-  #used = 0; // of the last block
-  #size = 0;
-  #gathering = true; // the first piece since the page was last idle is gathered
-  #unshown = 0; // bytes posted, not yet shown
-  #caughtUp = null;
-  // The calls reported since the last piece: line, where their bytes
-  // begin in the piece, their values.
-  #lines = [];
-  #at = [];
-  #counts = [];
-  #values = [];
-
-  write(view) {
-    let from = 0;
-    while (from < view.length) {
-      if (this.#block === null || this.#used === this.#block.length) {
-        this.#block = new Uint8Array(blockSize);
-        this.#blocks.push(this.#block);
-        this.#used = 0;
-      }
-      const part = Math.min(view.length - from, this.#block.length - this.#used);
-      this.#block.set(view.subarray(from, from + part), this.#used);
-      this.#used += part;
-      from += part;
-    }
-    this.#size += view.length;
-    // The page has shown all it was given: this goes at once (a program
-    // may never call again, busy in a loop). Else the page is busy, and
-    // what comes is gathered until the piece is large enough.
-    if (this.#unshown === 0 || this.#size >= (this.#gathering ? firstPiece : pieceSize)) {
-      this.#gathering = this.#unshown === 0;
-      this.flush();
-    }
-    if (this.#unshown <= high) return undefined;
-    return new Promise((resolve) => {
-      this.#caughtUp = resolve;
-    });
-  }
-
-  // The bytes written since the last piece, in one array.
-  #taken() {
-    const blocks = this.#blocks;
-    let bytes;
-    if (blocks.length === 1) {
-      bytes = blocks[0].subarray(0, this.#size);
-    } else {
-      bytes = new Uint8Array(this.#size);
-      let at = 0;
-      for (const block of blocks) {
-        const part = Math.min(block.length, this.#size - at);
-        bytes.set(part === block.length ? block : block.subarray(0, part), at);
-        at += part;
-      }
-    }
-    this.#blocks = [];
-    this.#block = null;
-    this.#size = 0;
-    return bytes;
-  }
-
-  call(line, values) {
-    this.#lines.push(line);
-    this.#at.push(this.#size);
-    this.#counts.push(values.length);
-    for (const value of values) this.#values.push(value);
-    if (this.#lines.length >= callsInPiece) this.flush();
-  }
-
-  // Posts what was gathered; `input`: the program now waits for keys.
-  flush(input = false) {
-    if (this.#size === 0 && this.#lines.length === 0 && !input) return;
-    const size = this.#size;
-    const bytes = this.#taken();
-    const message = { type: 'output', bytes, input };
-    if (this.#lines.length > 0) {
-      message.calls = {
-        lines: Int32Array.from(this.#lines),
-        at: Int32Array.from(this.#at),
-        counts: Int32Array.from(this.#counts),
-        values: Int32Array.from(this.#values),
-      };
-      this.#lines = [];
-      this.#at = [];
-      this.#counts = [];
-      this.#values = [];
-    }
-    postMessage(message, [bytes.buffer]);
-    this.#unshown += size;
-  }
-
-  shown(bytes) {
-    this.#unshown -= bytes;
-    if (this.#caughtUp && this.#unshown <= high / 2) {
-      this.#caughtUp();
-      this.#caughtUp = null;
-    }
-  }
-}
-
 let run = null;
 
 async function start({ module, args, typed, step }) {
-  const outbox = new Outbox();
+  const outbox = new Outbox((message, transfer) => postMessage(message, transfer));
   const keyboard = new Keyboard();
   keyboard.push(typed);
   const stopper = new AbortController();
   const gate = step
     ? new StepGate({
         ...step,
-        report: (line, values) => outbox.call(line, values),
+        report: (line, values, at) => outbox.call(line, values, at),
         flush: (input) => outbox.flush(input),
       })
     : undefined;

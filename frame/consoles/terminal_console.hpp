@@ -72,6 +72,13 @@ public:
 
     [[nodiscard]] int column() const { return column_; }
 
+    // The text it holds, not yet handed to the terminal.
+    [[nodiscard]] std::string_view held() const
+    {
+        std::size_t const from = held_.begin.load(std::memory_order_relaxed);
+        return {buffer_ + from, used_ - from};
+    }
+
     // How a line ends on this terminal: "\n" or "\r\n".
     [[nodiscard]] std::string_view line_end() const
     {

@@ -206,11 +206,18 @@ async function stepped(program, typed, hold) {
   const calls = [];
   let release = null;
   const gate = {
+    allowed: hold ? hold - 1 : Infinity,
+    kept: Infinity,
     call: (line, values) => {
       calls.push({ line, values: [...values] });
-      if (hold && calls.length === hold) return new Promise((resolve) => (release = resolve));
-      return undefined;
     },
+    hold: () =>
+      new Promise((resolve) => {
+        release = () => {
+          gate.allowed = Infinity;
+          resolve();
+        };
+      }),
     input: () => undefined,
   };
   const status = runProgram({
@@ -386,3 +393,89 @@ test(
     t.diagnostic(`the deepest stack: ${most.deepest} bytes (${most.of})`);
   },
 );
+
+// A stepped run's calls are kept in the program's memory and told in
+// batches: where each call's bytes begin (counted in the bytes written) is
+// the same whether the program is held at every call (where all it wrote
+// before is written) or runs free; a hold at a call past many untold ones
+// comes after them all, with the bytes up to it written; past `kept` the
+// program neither tells nor holds. The figure makes more calls than the
+// program's store of reports holds at once.
+async function batched(program, typed, { allowed = Infinity, kept = Infinity, every = false }) {
+  const keyboard = new Keyboard();
+  let written = 0;
+  const chunks = [];
+  const calls = [];
+  const holds = [];
+  const gate = {
+    allowed: every ? 1 : allowed,
+    kept,
+    call: (line, values, at) => calls.push({ line, values: [...values], at: written + at }),
+    hold: () => {
+      holds.push({ call: calls.length, written, at: calls.at(-1).at });
+      gate.allowed = every ? calls.length : Infinity;
+      return new Promise((resolve) => setTimeout(resolve, 0));
+    },
+    input: () => undefined,
+  };
+  const status = runProgram({
+    module: readFileSync(join(webBin, `${program}.wasm`)),
+    args: [program],
+    keyboard,
+    gate,
+    write: (bytes) => {
+      chunks.push(Buffer.from(bytes));
+      written += bytes.length;
+    },
+  });
+  keyboard.push(typed);
+  assert.equal(await status, 0);
+  return { calls, holds, text: Buffer.concat(chunks).toString('latin1') };
+}
+
+test('a stepped run tells its calls in batches, each where its bytes begin', async () => {
+  const typed = '60\rx';
+  const plain = start('number_rhombus', [], typed);
+  await plain.status;
+  const free = await batched('number_rhombus', typed, {});
+  assert.equal(free.text, plain.text());
+  assert.deepEqual(free.holds, []);
+  const words = free.calls.reduce((sum, call) => sum + 3 + call.values.length, 0);
+  assert.ok(words > 1 << 14, `only ${words} words of reports`);
+  for (let i = 1; i < free.calls.length; i++) {
+    assert.ok(free.calls[i].at >= free.calls[i - 1].at, `call ${i + 1} before the one before`);
+  }
+
+  const every = await batched('number_rhombus', typed, { every: true });
+  assert.equal(every.text, plain.text());
+  assert.deepEqual(every.calls, free.calls);
+  assert.equal(every.holds.length, free.calls.length - 1);
+  for (const { call, written, at } of every.holds) {
+    assert.equal(written, at, `held at call ${call}`);
+  }
+
+  const cases = [
+    { name: 'held past untold calls', options: { allowed: 2500 }, held: [2501], told: Infinity },
+    { name: 'kept inside a batch', options: { kept: 1000 }, held: [], told: 1001 },
+    { name: 'kept before the hold', options: { allowed: 1500, kept: 1200 }, held: [], told: 1201 },
+    {
+      name: 'held at the last call kept',
+      options: { allowed: 1199, kept: 1200 },
+      held: [1200],
+      told: 1201,
+    },
+  ];
+  for (const { name, options, held, told } of cases) {
+    const run = await batched('number_rhombus', typed, options);
+    assert.equal(run.text, plain.text(), name);
+    assert.deepEqual(run.calls, free.calls.slice(0, told), name);
+    assert.deepEqual(
+      run.holds.map((hold) => hold.call),
+      held,
+      name,
+    );
+    for (const { call, written, at } of run.holds) {
+      assert.equal(written, at, `${name}: held at call ${call}`);
+    }
+  }
+});

@@ -49,12 +49,19 @@ function stepped(options) {
 }
 
 // `drawn`, if given, is awaited after the last call (the program drawing
-// on past the calls kept).
+// on past the calls kept). As the program's step hook does, it tells the
+// calls up to one past those kept, and asks to be held at a call past
+// those allowed, within those kept.
 async function program({ stepper, gate }, calls, drawn = null) {
   stepper.record(encoder.encode('Rows :- 2\r\n'));
+  let made = 0;
   for (const [line, values, bytes] of calls) {
-    const held = gate.call(line, Int32Array.from(values));
-    if (held) await held;
+    made += 1;
+    if (made <= gate.kept + 1) gate.call(line, Int32Array.from(values), 0);
+    if (made > gate.allowed && made <= gate.kept) {
+      const held = gate.hold();
+      if (held) await held;
+    }
     stepper.record(encoder.encode(bytes));
   }
   await drawn;

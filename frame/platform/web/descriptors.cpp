@@ -45,7 +45,11 @@ namespace {
 
 bool standard(int fd) { return fd >= standard_input && fd <= standard_error; }
 
+std::size_t written_so_far = 0;
+
 }  // namespace
+
+std::size_t web::written() { return written_so_far; }
 
 bool is_terminal(int fd) { return standard(fd); }
 
@@ -64,6 +68,7 @@ int write_all(int fd, char const* data, std::size_t size)
     for (std::size_t i = 0; i < size; ++i) {
         if (used + 2 > sizeof block) {
             web::page_write(fd, block, used);
+            written_so_far += used;
             used = 0;
         }
         if (data[i] == '\n') {
@@ -73,6 +78,7 @@ int write_all(int fd, char const* data, std::size_t size)
     }
     if (used > 0) {
         web::page_write(fd, block, used);
+        written_so_far += used;
     }
     return 0;
 }

@@ -38,4 +38,8 @@ extern "C" {
 [[clang::import_module("figures"), clang::import_name("now")]] double page_now();
 }
 
+// The bytes written to the page so far (step.hpp tells from it that a
+// console's held text was written).
+std::size_t written();
+
 }  // namespace frame::platform::web
