@@ -93,6 +93,10 @@ test('each call its line, counters and bytes; Back writes the bytes again up to 
   const { stepper } = run;
   const ran = program(run, calls);
   await stepper.show(2);
+  // The program is held at the call after it (which completes call 2's
+  // bytes), however long the page takes.
+  await new Promise((done) => setTimeout(done, 10));
+  assert.equal(stepper.trace.count, 3);
   assert.equal(screen.text, `${' '.repeat(37)}  1`);
   assert.deepEqual(stepper.marks(), { runs: [[1, 37, 40]], cursor: [40, 1] });
   await stepper.show(5);
