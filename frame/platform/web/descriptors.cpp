@@ -11,7 +11,7 @@
 namespace {
 
 // Where the program's stack is kept while it waits for the page (a read
-// for keys, a write for the terminal: web/runtime.js): the waiting import
+// for keys, a write for the terminal: web/driver.js): the waiting import
 // unwinds the stack into this area and rewinds it from there when the page
 // is ready (wasm-opt --asyncify). Its header
 // says where the saved stack starts and where the area ends.
@@ -84,7 +84,7 @@ int write_all(int fd, char const* data, std::size_t size)
 }
 
 // No signal interrupts a write on the page: it ends, or the interrupt key
-// ends the program in it (web/runtime.js).
+// ends the program in it (web/driver.js).
 int write_all(int fd, char const* data, std::size_t size,
               std::sig_atomic_t const volatile* /*ending*/)
 {

@@ -1,4 +1,4 @@
-// What the page gives the program (web/runtime.js, module "figures"): its
+// What the page gives the program (web/page_imports.js, module "figures"): its
 // terminal's output, the keys typed on it, and a clock. The three that wait
 // (read, wait_input, and write while the terminal is behind) suspend the
 // whole program until the page is ready for it: the build makes the module

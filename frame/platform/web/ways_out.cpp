@@ -1,5 +1,5 @@
 // No signals on the page: the interrupt key and the page's Stop end the
-// program from outside it (web/runtime.js), with nothing to put back.
+// program from outside it (web/driver.js), with nothing to put back.
 #include "frame/platform/platform.hpp"
 
 namespace frame::platform {
