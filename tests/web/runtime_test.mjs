@@ -200,8 +200,22 @@ const figurePrograms = readFileSync(join(source, 'frame', 'catalogue.txt'), 'utf
   .filter(([, input]) => input !== 'lists')
   .map(([name]) => name);
 
-async function stepped(program, typed, hold) {
+// A stepped run of `program` with `gate` (a stand-in for web/step_gate.js),
+// `typed` pushed once it starts; what it writes goes to `write`. Its status.
+function runStepped(program, typed, gate, write) {
   const keyboard = new Keyboard();
+  const status = runProgram({
+    module: readFileSync(join(webBin, `${program}.wasm`)),
+    args: [program],
+    keyboard,
+    gate,
+    write,
+  });
+  keyboard.push(typed);
+  return status;
+}
+
+async function stepped(program, typed, hold) {
   const chunks = [];
   const calls = [];
   let release = null;
@@ -220,14 +234,7 @@ async function stepped(program, typed, hold) {
       }),
     input: () => undefined,
   };
-  const status = runProgram({
-    module: readFileSync(join(webBin, `${program}.wasm`)),
-    args: [program],
-    keyboard,
-    gate,
-    write: (bytes) => chunks.push(Buffer.from(bytes)),
-  });
-  keyboard.push(typed);
+  const status = runStepped(program, typed, gate, (bytes) => chunks.push(Buffer.from(bytes)));
   return {
     status,
     calls,
@@ -402,7 +409,6 @@ test(
 // program neither tells nor holds. The figure makes more calls than the
 // program's store of reports holds at once.
 async function batched(program, typed, { allowed = Infinity, kept = Infinity, every = false }) {
-  const keyboard = new Keyboard();
   let written = 0;
   const chunks = [];
   const calls = [];
@@ -418,17 +424,10 @@ async function batched(program, typed, { allowed = Infinity, kept = Infinity, ev
     },
     input: () => undefined,
   };
-  const status = runProgram({
-    module: readFileSync(join(webBin, `${program}.wasm`)),
-    args: [program],
-    keyboard,
-    gate,
-    write: (bytes) => {
-      chunks.push(Buffer.from(bytes));
-      written += bytes.length;
-    },
+  const status = runStepped(program, typed, gate, (bytes) => {
+    chunks.push(Buffer.from(bytes));
+    written += bytes.length;
   });
-  keyboard.push(typed);
   assert.equal(await status, 0);
   return { calls, holds, text: Buffer.concat(chunks).toString('latin1') };
 }
