@@ -12,9 +12,14 @@ endif()
 # The C++ library and the compiler's support library as static archives
 # (g++ and clang++ with either C++ library; zig links its own libc++ so
 # anyway), and no shared library that nothing calls (clang++ names the math
-# library in every link).
+# library in every link). A WebAssembly module is linked whole anyway: the
+# flags are unused there, and clang says so at every link.
 set(CMAKE_REQUIRED_QUIET ON)
-foreach(option IN ITEMS -static-libstdc++ -static-libgcc LINKER:--as-needed)
+set(options -static-libstdc++ -static-libgcc LINKER:--as-needed)
+if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+  set(options "")
+endif()
+foreach(option IN LISTS options)
   string(MAKE_C_IDENTIFIER "FIGURES_LINKER_TAKES${option}" result)
   check_linker_flag(CXX "${option}" ${result})
   if(${result})
