@@ -37,6 +37,25 @@ export function readable(bytes) {
 
 const decoded = (bytes) => decoder.decode(bytes).replaceAll('\r\n', '\n');
 
+// The blanks of what a call wrote said in words ("2 spaces then 2"), where
+// the quoted text alone would lose them: on a screen, and to a screen
+// reader, blanks at its ends and runs of them do not show. null where
+// nothing would be lost (or readable() counts or names it all).
+export function spacesOf(bytes) {
+  if (bytes.length > shownBytes || lineEnds(bytes) > 0) return null;
+  const text = decoded(bytes);
+  if (text === '' || /^ {2,}$/.test(text) || text.includes('\n')) return null;
+  if (!/^ | $| {2}/.test(text)) return null;
+  return text
+    .split(/( +)/)
+    .filter((part) => part !== '')
+    .map((part) => {
+      if (part[0] !== ' ') return part;
+      return part.length === 1 ? 'a space' : `${part.length} spaces`;
+    })
+    .join(' then ');
+}
+
 // How many line ends (CR LF or LF) the bytes are, 0 if they are anything else.
 function lineEnds(bytes) {
   let ends = 0;
@@ -135,6 +154,7 @@ export class Stepper {
     this.atEnd = null; // lets its key wait go on
     this.arrived = null; // wakes a show waiting for the program
     this.ended = false; // the program has ended or been stopped
+    this.drawn = false; // the drawing is over with no call made
     this.closed = false; // another run has the terminal: nothing more is shown
     this.busy = Promise.resolve();
   }
@@ -166,7 +186,13 @@ export class Stepper {
   // The program waits for keys after its calls: the drawing is over, and
   // its key wait goes on once the last call is shown.
   input() {
-    if (this.trace.count === 0 || this.ended) return;
+    if (this.ended) return;
+    if (this.trace.count === 0) {
+      // The loops ran no time: there is no call to show.
+      this.drawn = true;
+      this.changed();
+      return;
+    }
     if (this.trace.end === null) {
       this.trace.finish();
       this.wake();
@@ -178,8 +204,18 @@ export class Stepper {
   // The program has ended (or was stopped): it makes no more calls.
   stop() {
     this.ended = true;
-    if (this.trace.end === null && this.trace.count > 0) this.trace.finish();
+    if (this.trace.end === null) {
+      // Stopped while drawing: the calls told and not made (the program is
+      // held before a call, its report first) never happened.
+      const trace = this.trace;
+      while (trace.count > this.shown && !trace.full && trace.written(trace.count).length === 0) {
+        trace.drop();
+      }
+      if (trace.count > 0) trace.finish();
+      else this.drawn = true;
+    }
     this.wake();
+    if (this.trace.count === 0) this.changed();
   }
 
   // Another run took the terminal: the program is ended and a show waiting
