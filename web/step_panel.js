@@ -377,7 +377,7 @@ export class StepPanel {
   callless() {
     const stepper = this.stepper;
     if (!stepper || stepper.trace.count > 0) return false;
-    return stepper.drawn || stepper.ended || Boolean(this.run?.keyWait);
+    return stepper.ended || Boolean(this.run?.keyWait);
   }
 
   // The run made no call: its loops ran no time, and the panel says so

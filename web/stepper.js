@@ -154,7 +154,6 @@ export class Stepper {
     this.atEnd = null; // lets its key wait go on
     this.arrived = null; // wakes a show waiting for the program
     this.ended = false; // the program has ended or been stopped
-    this.drawn = false; // the drawing is over with no call made
     this.closed = false; // another run has the terminal: nothing more is shown
     this.busy = Promise.resolve();
   }
@@ -186,13 +185,7 @@ export class Stepper {
   // The program waits for keys after its calls: the drawing is over, and
   // its key wait goes on once the last call is shown.
   input() {
-    if (this.ended) return;
-    if (this.trace.count === 0) {
-      // The loops ran no time: there is no call to show.
-      this.drawn = true;
-      this.changed();
-      return;
-    }
+    if (this.trace.count === 0 || this.ended) return;
     if (this.trace.end === null) {
       this.trace.finish();
       this.wake();
@@ -212,10 +205,9 @@ export class Stepper {
         trace.drop();
       }
       if (trace.count > 0) trace.finish();
-      else this.drawn = true;
     }
     this.wake();
-    if (this.trace.count === 0) this.changed();
+    if (this.trace.count === 0) this.changed(); // a run with no call to show
   }
 
   // Another run took the terminal: the program is ended and a show waiting
