@@ -95,13 +95,14 @@ export class StepMode {
   // due, so the other keys do nothing; at it, they are the key it waits for.
   takeKey(run, data) {
     const stepper = run?.stepper;
-    if (!run?.live || !stepper || stepper.trace.count === 0) return false;
+    if (!stepper || stepper.trace.count === 0) return false;
     const action = stepKeys[data];
-    if (action) {
+    // Once the program has ended its calls are still there to step through.
+    if (action && (run.live || stepper.shown > 0)) {
       this.#panel.act(() => stepper[action]());
       return true;
     }
-    if (data.includes('\x03')) return false;
+    if (!run.live || data.includes('\x03')) return false;
     return stepper.shown !== stepper.total;
   }
 }

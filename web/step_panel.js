@@ -88,6 +88,8 @@ export class StepPanel {
     // while Play runs.
     this.position = make('span', { id: 'step-position', className: 'step-position' });
     this.wrote = make('p', { id: 'step-wrote' });
+    // What of the link was not taken, and what was instead.
+    this.note = make('p', { id: 'step-note', hidden: true });
     this.limit = make('p', { id: 'step-limit', hidden: true });
     this.hint = make('p', {
       id: 'step-hint',
@@ -127,6 +129,7 @@ export class StepPanel {
     );
     this.nodes = [
       make('label', { className: 'step-mode' }, this.mode, ' Step through the calls'),
+      this.note,
       this.controls,
       this.wrote,
       this.limit,
@@ -262,6 +265,7 @@ export class StepPanel {
     this.pointer.hidden = !stepper;
     this.hint.hidden = !stepper;
     this.limit.hidden = true;
+    this.note.hidden = true;
     this.keyButton.hidden = true;
     for (const node of [this.backButton, this.stepButton, this.playButton, this.endButton]) {
       node.disabled = true;
@@ -420,6 +424,12 @@ export class StepPanel {
       this.limit.textContent =
         `Only the first ${callsKept.toLocaleString('en')} calls are kept: ` +
         'the last one shows the rest of the figure.';
+    }
+    if (total !== null && stepper.asked > total && this.note.hidden) {
+      this.note.hidden = false;
+      this.note.textContent =
+        `The link's step “${stepper.asked}” is past the last call` +
+        `${stepper.trace.full ? ' kept' : ''}: showing the last, call ${total}.`;
     }
     this.highlight(call.line, true);
     const marks = stepper.marks();

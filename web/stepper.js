@@ -141,6 +141,7 @@ export class Stepper {
     this.names = names;
     this.trace = new Trace(kept);
     this.target = Math.max(1, target); // the call asked for last: the program runs on past it
+    this.asked = target; // the call asked for first (a link's)
     this.gate = gate;
     this.shown = 0;
     this.settled = settled;

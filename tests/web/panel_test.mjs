@@ -225,6 +225,10 @@ for (const [how, end] of enders) {
     await end();
     await poll(async () => ((await state()) === 'ended' ? true : undefined), 'the end');
     assert.match(await status(), /^growing_stack ended \(status 0\)\. /);
+    // Its calls are still there to step through.
+    await page.focus('.xterm-helper-textarea');
+    await page.keyboard.press('ArrowLeft');
+    await poll(async () => ((await shown()) === 8 ? true : undefined), 'back after the end');
   });
 }
 
@@ -241,6 +245,11 @@ const badLinks = [
     link: '?program=number_rhombus&rows=3&step=abc',
     says: /^The link's step “abc” is not a call number; stepping from call 1\. /,
     stepped: 1,
+  },
+  {
+    link: '?program=number_rhombus&rows=3&step=999',
+    note: "The link's step “999” is past the last call: showing the last, call 23.",
+    stepped: 23,
   },
   {
     link: '?program=number_rhombus&rows=abc',
@@ -264,13 +273,14 @@ const badLinks = [
   },
 ];
 
-for (const { link, says, panel, stepped } of badLinks) {
+for (const { link, says, note, panel, stepped } of badLinks) {
   test(`the link ${link} is explained`, async () => {
     await page.goto(`${site.url}${link}`);
     if (says) await poll(async () => (says.test(await status()) ? true : undefined), `${says}`);
     if (stepped !== null) {
       await stepperDoes('stepper.shown === args[0]', `call ${stepped}`, stepped);
       assert.equal(await page.$eval('#step-mode', (n) => n.checked), true);
+      if (note) assert.equal(await text('#step-note'), note);
       await endProgram();
     }
     if (panel) {
