@@ -126,14 +126,16 @@ function showRun(run) {
         ' “Run it again”; “Pick another” goes back to the list.',
     );
   } else if (run.keyWait && run.stepper) {
+    // The program has made its calls; the page may show an earlier one.
     say(
-      `${note}${run.name} waits for a key at its last call: a key in the terminal but → and ←` +
-        ' (which still step), or “Press a key: end the program”, ends it.',
+      `${note}${run.name} has made its calls and waits for a key: at the last call, a key in` +
+        ' the terminal but → and ← (which still step), or “Press a key: end the program”,' +
+        ' ends it.',
     );
-  } else if (run.keyWait) {
-    say(`${note}${run.name} waits for a key: press a key in the terminal to end it.`);
   } else if (run.stepper) {
     say(`${note}Running ${run.name} one call at a time: → and ← in the terminal step too.`);
+  } else if (run.keyWait) {
+    say(`${note}${run.name} waits for a key: press a key in the terminal to end it.`);
   } else {
     say(`${note}Running ${run.name}.`);
   }

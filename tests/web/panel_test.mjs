@@ -484,6 +484,11 @@ test('pointing with the mouse: the cell named, its call in the Counters while po
   await open('?program=number_rhombus&rows=3&step=23', 23);
   const own = await counters();
   assert.equal(own.heading, 'Counters at call 23');
+  // The panel says that pointing does something.
+  assert.match(
+    await page.$eval('#step-hint', (n) => (n.checkVisibility() ? n.textContent : '')),
+    /^Point at a cell of the screen to see the call that wrote it/,
+  );
   // Row 2, column 40: the 1 of the figure's first row, call 2's.
   assert.equal(
     await pointAt(39, 1),
