@@ -173,8 +173,13 @@ export class StepPanel {
       { signal },
     );
     source.addEventListener('keydown', (event) => this.moveLine(event), { signal });
-    // The marks follow the rows as the terminal scrolls back and on.
-    this.scrolled = terminal.onScroll?.(() => this.render()) ?? null;
+    // The marks follow the rows as the terminal scrolls back and on (not at
+    // each of the thousands of scrolls of a large screen written again).
+    this.renderedBack = 0; // the rows scrolled back the marks were drawn for
+    this.scrolled =
+      terminal.onScroll?.(() => {
+        if (this.scrolledBack() !== this.renderedBack) this.render();
+      }) ?? null;
   }
 
   // Takes the panel off the page, and its listeners with it.
@@ -234,10 +239,12 @@ export class StepPanel {
   render(kind = null) {
     const screen = this.overlay();
     if (!screen) return;
-    const kinds = kind === null ? Object.keys(this.marked) : [kind];
+    const back = this.scrolledBack();
+    // Scrolled since: every kind is placed again.
+    const kinds = kind === null || back !== this.renderedBack ? Object.keys(this.marked) : [kind];
+    this.renderedBack = back;
     const width = 100 / columns;
     const height = 100 / rows;
-    const back = this.scrolledBack();
     for (const each of kinds) {
       for (const old of this.marks.querySelectorAll(`.${each}`)) old.remove();
       for (const [y, from, to] of this.marked[each]) {
@@ -388,6 +395,10 @@ export class StepPanel {
   // once the drawing is over, rather than waiting for a call.
   noCall() {
     if (!this.callless()) return;
+    // Nothing to point at, and no counters.
+    this.pointer.hidden = true;
+    this.hint.hidden = true;
+    this.counters.hidden = true;
     const rows = this.run?.rows;
     this.position.textContent =
       rows !== null && rows !== undefined

@@ -298,6 +298,27 @@ for (const { link, says, note, panel, stepped } of badLinks) {
   });
 }
 
+test('a link to the last call is never taken for a run with no calls', async () => {
+  // Every text the position shows, from the page's start.
+  const { identifier } = await page.evaluateOnNewDocument(() => {
+    window.positions = [];
+    new MutationObserver(() => {
+      const text = document.getElementById('step-position')?.textContent;
+      if (text && text !== window.positions.at(-1)) window.positions.push(text);
+    }).observe(document, { childList: true, characterData: true, subtree: true });
+  });
+  try {
+    await open('?program=number_rhombus&rows=3&step=23', 23);
+    const positions = await page.evaluate(() => window.positions);
+    assert.deepEqual(positions.slice(-1), ['call 23 of 23']);
+    assert.ok(!positions.some((text) => /no time/.test(text)), positions.join(' | '));
+    assert.equal(await page.$eval('#step-hint', (n) => n.hidden), false);
+  } finally {
+    await page.removeScriptToEvaluateOnNewDocument(identifier);
+  }
+  await endProgram();
+});
+
 // Each call's line and bytes of a whole stepped run of the link's figure.
 async function wholeRun(link) {
   await open(link, 1);
