@@ -424,10 +424,12 @@ export class StepPanel {
     this.position.textContent = `call ${k} of ${total ?? `at least ${stepper.trace.count}`}`;
     this.updateButtons();
     const { quoted, spaces } = wroteText(call.wrote);
+    // The quoted text as written, blanks kept; a count or a name as words.
+    const [, literal, more = ''] = quoted.match(/^(".*")( … and [\d,]+ more bytes)?$/s) ?? [];
     this.wrote.replaceChildren(
       `Line ${call.line} wrote `,
-      make('span', { className: 'step-text', textContent: quoted }),
-      `${spaces}.`,
+      literal ? make('span', { className: 'step-text', textContent: literal }) : quoted,
+      `${more}${spaces}.`,
     );
     this.showCounters(k);
     if (stepper.trace.full) {
