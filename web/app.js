@@ -121,15 +121,21 @@ function showRun(run) {
       `${note}${run.name} could not run: ${run.error.message}. Enter or “Run it again” tries again.`,
     );
   } else if (ended) {
-    const how = run.status === 0 ? '' : ` with status ${run.status}`;
     say(
-      `${note}${run.name} has ended${how}. To run it again, press Enter in the terminal or` +
+      `${note}${run.name} ${run.ending}. To run it again, press Enter in the terminal or` +
         ' “Run it again”; “Pick another” goes back to the list.',
     );
-  } else if (run.keyWait) {
-    say(`${note}${run.name} waits for a key: press a key in the terminal to end it.`);
+  } else if (run.keyWait && run.stepper) {
+    // The program has made its calls; the page may show an earlier one.
+    say(
+      `${note}${run.name} has made its calls and waits for a key: at the last call, a key in` +
+        ' the terminal but → and ← (which still step), or “Press a key: end the program”,' +
+        ' ends it.',
+    );
   } else if (run.stepper) {
     say(`${note}Running ${run.name} one call at a time: → and ← in the terminal step too.`);
+  } else if (run.keyWait) {
+    say(`${note}${run.name} waits for a key: press a key in the terminal to end it.`);
   } else {
     say(`${note}Running ${run.name}.`);
   }
@@ -291,22 +297,33 @@ if (asked === null) {
   say('Pick a program from the list.');
 } else if (!entry) {
   nameHeading.textContent = 'No such program';
-  say(`There is no program named “${asked}”. Pick one from the list.`);
+  say(`The link's program “${asked}” is not one of these programs: pick one from the list.`);
   unknown = true;
 } else {
   const rows = query.get('rows');
   const asksRows = rows !== null && entry.asksRows;
-  // &step=K with the rows: the run stopped after call K.
+  // What of the link was not taken, and what was taken instead.
+  const notes = [];
+  if (rows !== null && !entry.asksRows) {
+    notes.push(`${asked} asks for no row count, so the link's rows “${rows}” is not used.`);
+  }
+  // &step=K with the rows: the run stopped after call K; a step that is no
+  // call number steps from the first call.
   const step = query.get('step');
-  if (step !== null && /^[0-9]{1,9}$/.test(step) && Number(step) > 0) {
+  if (step !== null && asked === 'figures') {
+    notes.push(`figures is not stepped, so the link's step “${step}” is not used.`);
+  } else if (step !== null && /^[0-9]{1,9}$/.test(step) && Number(step) > 0) {
     stepMode.openAt(Number(step));
+  } else if (step !== null) {
+    const why = /^[+-]?[0-9]+$/.test(step) ? 'a call number (they count from 1)' : 'a call number';
+    notes.push(`The link's step “${step}” is not ${why}; stepping from call 1.`);
+    stepMode.openAt(1);
   }
-  if (asksRows && /^[+-]?[0-9]{1,9}$/.test(rows)) {
-    run(asked, `${rows}\r`).catch(() => {});
-  } else {
-    const note = asksRows ? `“${rows}” is not a row count, so ${asked} asks for one.` : '';
-    run(asked, '', note).catch(() => {});
+  const rowsTaken = asksRows && /^[+-]?[0-9]{1,9}$/.test(rows);
+  if (asksRows && !rowsTaken) {
+    notes.push(`The link's rows “${rows}” is not a row count, so ${asked} asks for one.`);
   }
+  run(asked, rowsTaken ? `${rows}\r` : '', notes.join(' ')).catch(() => {});
 }
 // The list, filled in once the first run has started (its prompt comes
 // first).

@@ -91,6 +91,7 @@ export class Run {
     this.status = null; // the exit status, once ended
     this.error = null; // why it could not run, once failed
     this.rows = null; // the row count the program read
+    this.endedBy = null; // 'Stop' or 'Ctrl-C' once either was asked to end it
     this.stepper = null; // a stepped run's, once it runs
   }
 
@@ -98,6 +99,14 @@ export class Run {
   // ended and what it still writes goes nowhere.
   get current() {
     return this.#current;
+  }
+
+  // How it ended, in words, its status after them: "ended by Stop (status
+  // 130)", "ended (status 0)"; null while it runs.
+  get ending() {
+    if (this.state !== 'ended') return null;
+    const by = this.status === interrupted && this.endedBy ? ` by ${this.endedBy}` : '';
+    return `ended${by} (status ${this.status})`;
   }
 
   get live() {
@@ -116,7 +125,10 @@ export class Run {
     if (!this.live) return false;
     if (this.#worker) this.#post({ type: 'keys', text: data });
     else this.#typed += data;
-    if (data.includes('\x03') && !this.keyWait) this.#watch();
+    if (data.includes('\x03') && !this.keyWait) {
+      this.endedBy ??= 'Ctrl-C';
+      this.#watch();
+    }
     return true;
   }
 
@@ -124,6 +136,7 @@ export class Run {
   // in whatever state it is; the screen keeps what it drew.
   stop() {
     if (!this.live) return;
+    this.endedBy ??= 'Stop';
     this.#stopping = true;
     this.#post({ type: 'stop' });
     this.#watch();

@@ -22,6 +22,7 @@ export class StepMode {
   #panel = null;
   #target = 1; // the call the next stepped run stops after first
   #linkTimer;
+  #run = null; // the run the page shows
 
   // `container`, `counters` and `source` the panel's places (see
   // StepPanel); `names(name)` the counters each line of a figure reports (a
@@ -35,7 +36,13 @@ export class StepMode {
   }
 
   activate(terminal) {
-    this.#panel = new StepPanel({ ...this.#places, terminal, toggled: () => this.#toggled() });
+    this.#panel = new StepPanel({
+      ...this.#places,
+      terminal,
+      toggled: () => this.#toggled(),
+      // The key the program's key wait takes, as a key typed would give it.
+      endWait: () => this.#run?.take(' '),
+    });
   }
 
   dispose() {
@@ -67,7 +74,9 @@ export class StepMode {
       onStep: (run) => {
         clearTimeout(this.#linkTimer);
         this.#linkTimer = setTimeout(() => {
-          if (run.current) this.#link(run.name, run.rows, run.stepper.shown);
+          if (run.current && run.stepper.shown > 0) {
+            this.#link(run.name, run.rows, run.stepper.shown);
+          }
         }, linkDelayMs);
       },
     };
@@ -75,18 +84,25 @@ export class StepMode {
 
   // The run the page shows: the panel on its stepper (null: none).
   show(run) {
+    this.#run = run;
     if (this.#panel.stepper !== run.stepper) this.#panel.attach(run.stepper);
+    this.#panel.runState(run);
   }
 
-  // A key typed in the terminal: true when it was a step's. While a stepped
-  // figure is not yet at its end its key wait is not due, so every key is
-  // taken then (those that are no step's do nothing).
+  // A key typed in the terminal: true when step mode took it. The step
+  // keys always step, also at the last call; the interrupt key is the
+  // program's, as on a terminal. Before the last call the key wait is not
+  // due, so the other keys do nothing; at it, they are the key it waits for.
   takeKey(run, data) {
     const stepper = run?.stepper;
-    if (!run?.live || !stepper || stepper.trace.count === 0) return false;
-    if (stepper.shown === stepper.total) return false;
+    if (!stepper || stepper.trace.count === 0) return false;
     const action = stepKeys[data];
-    if (action) this.#panel.act(() => stepper[action]());
-    return true;
+    // Once the program has ended its calls are still there to step through.
+    if (action && (run.live || stepper.shown > 0)) {
+      this.#panel.act(() => stepper[action]());
+      return true;
+    }
+    if (!run.live || data.includes('\x03')) return false;
+    return stepper.shown !== stepper.total;
   }
 }

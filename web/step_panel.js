@@ -3,9 +3,11 @@
 // call highlighted in the source, its counters (the "Counters" region),
 // what it wrote, the cells it wrote marked on the screen, and from a cell
 // to its call and line (hover, or the arrow keys on "Point at cells") and
-// from a source line to its cells (hover or focus on the line).
+// from a source line to its cells (hover, or the focus on the line: Tab to
+// the source, then the arrow keys). A control that disables itself under
+// the focus hands the focus to its neighbour.
 import { columns, rows } from './screen.js';
-import { callsKept, countersText, readable } from './stepper.js';
+import { callsKept, countersText, readable, spacesOf } from './stepper.js';
 
 function make(tag, properties = {}, ...children) {
   const node = Object.assign(document.createElement(tag), properties);
@@ -13,13 +15,37 @@ function make(tag, properties = {}, ...children) {
   return node;
 }
 
+// What a call wrote as the panel shows it: the quoted text, and its blanks
+// in words where the text alone would lose them ("  2" is 2 spaces then 2).
+export function wroteText(bytes) {
+  const spaces = spacesOf(bytes);
+  return { quoted: readable(bytes), spaces: spaces === null ? '' : ` (${spaces})` };
+}
+
+// The character in a cell as said: quoted, a blank named.
+export function characterText(char) {
+  return char === '' || char === ' ' ? 'a blank' : `'${char}'`;
+}
+
+// The neighbours a focused control hands the focus to when it disables
+// itself (Back at the first call to Step, Step at the last to Back), the
+// first of them that can take it.
+const neighbours = {
+  'step-back': ['step-next', 'step-end', 'step-play'],
+  'step-next': ['step-back'],
+  'step-end': ['step-back'],
+  'step-play': ['step-back'],
+  'step-key': ['step-back'],
+};
+
 export class StepPanel {
   // `container` the panel's place (#stepper), `counters` the region beside
   // the source (#counters), `source` the source pane (#source, one
   // span.line[data-line] a line), `terminal` xterm.js's; `toggled(on)` when
-  // the user turns step mode on or off. The panel shows the call its
-  // stepper (attach()) has shown, as the stepper tells it.
-  constructor({ container, counters, source, terminal, toggled }) {
+  // the user turns step mode on or off; `endWait()` gives the program's key
+  // wait its key. The panel shows the call its stepper (attach()) has
+  // shown, as the stepper tells it, and the run as runState() tells it.
+  constructor({ container, counters, source, terminal, toggled, endWait }) {
     this.listening = new AbortController(); // the listeners on what is not the panel's
     const { signal } = this.listening;
     this.unlisten = null; // stops listening to the stepper
@@ -27,6 +53,7 @@ export class StepPanel {
     this.terminal = terminal;
     this.counters = counters;
     this.stepper = null;
+    this.run = null; // the run as runState() last told it
     this.playing = null;
     this.mode = make('input', { type: 'checkbox', id: 'step-mode' });
     this.mode.addEventListener('change', () => toggled(this.mode.checked));
@@ -39,6 +66,11 @@ export class StepPanel {
     this.stepButton = button('Step', 'step-next', () => this.act(() => this.stepper.step()));
     this.playButton = button('Play', 'step-play', () => this.togglePlay());
     this.endButton = button('To the end', 'step-end', () => this.act(() => this.stepper.toEnd()));
+    // At the last call the program waits for a key; the arrow keys still
+    // step, so the key that ends it is any other, or this.
+    this.keyButton = button('Press a key: end the program', 'step-key', () => endWait());
+    this.keyButton.disabled = false;
+    this.keyButton.hidden = true;
     this.speed = make(
       'select',
       { id: 'step-speed' },
@@ -52,17 +84,34 @@ export class StepPanel {
         make('option', { value, textContent: text, selected: value === '5' }),
       ),
     );
-    this.position = make('output', { id: 'step-position', textContent: '' });
+    // Not a live region: the announcer says the call, once, and nothing
+    // while Play runs.
+    this.position = make('span', { id: 'step-position', className: 'step-position' });
     this.wrote = make('p', { id: 'step-wrote' });
+    // What of the link was not taken, and what was instead.
+    this.note = make('p', { id: 'step-note', hidden: true });
     this.limit = make('p', { id: 'step-limit', hidden: true });
+    this.hint = make('p', {
+      id: 'step-hint',
+      className: 'hint',
+      textContent:
+        'Point at a cell of the screen to see the call that wrote it, and at a line of the ' +
+        'source to see its cells; with the keyboard, “Point at cells” below, and the arrow ' +
+        'keys in the source.',
+    });
     this.pointer = make('div', {
       id: 'step-cells',
       tabIndex: 0,
       className: 'step-cells',
-      textContent: 'Point at cells (arrow keys)',
+      textContent: 'Point at cells (arrow keys, Home, End, Page Up, Page Down)',
     });
     this.pointer.setAttribute('role', 'application');
-    this.pointer.setAttribute('aria-label', 'Point at the cells of the screen with the arrow keys');
+    this.pointer.setAttribute(
+      'aria-label',
+      'Point at the cells of the screen, from the cells of the call shown: the arrow keys, ' +
+        'Home and End to the row’s first and last cells written, Page Up and Page Down to the ' +
+        'top and the foot of the screen',
+    );
     this.pointed = make('p', { id: 'step-pointed', className: 'step-pointed' });
     this.pointed.setAttribute('aria-live', 'polite');
     this.announcer = make('p', { id: 'step-announce', className: 'visually-hidden' });
@@ -76,26 +125,36 @@ export class StepPanel {
       make('label', {}, 'Speed ', this.speed),
       this.endButton,
       this.position,
+      this.keyButton,
     );
     this.nodes = [
       make('label', { className: 'step-mode' }, this.mode, ' Step through the calls'),
+      this.note,
       this.controls,
       this.wrote,
       this.limit,
+      this.hint,
       this.pointer,
       this.pointed,
       this.announcer,
     ];
     container.append(...this.nodes);
+    this.heading = make('h4', { textContent: 'Counters' });
     this.list = make('dl');
-    this.nodes.push(make('h4', { textContent: 'Counters' }), this.list);
-    counters.append(...this.nodes.slice(-2));
+    this.nodes.push(this.heading, this.list);
+    counters.append(this.heading, this.list);
     counters.hidden = true;
     this.pointer.hidden = true;
+    this.hint.hidden = true;
 
-    this.at = [0, 0]; // the keyboard's cell
+    this.at = [0, 0]; // the keyboard's cell: column, and row of the view
+    this.pointedAt = null; // the cell pointed at, as the keyboard's
+    this.marked = {}; // the runs drawn of each kind, in the screen's rows
     this.pointer.addEventListener('keydown', (event) => this.movePointer(event));
-    this.pointer.addEventListener('focus', () => this.point(...this.at));
+    this.pointer.addEventListener('focus', () => {
+      this.at = this.callCell();
+      this.point(...this.at);
+    });
     this.pointer.addEventListener('blur', () => this.point(null));
     source.addEventListener(
       'mouseover',
@@ -106,6 +165,21 @@ export class StepPanel {
     source.addEventListener('focusin', (event) => this.lineCells(event.target.closest?.('.line')), {
       signal,
     });
+    source.addEventListener(
+      'focusout',
+      (event) => {
+        if (!source.contains(event.relatedTarget)) this.lineCells(null);
+      },
+      { signal },
+    );
+    source.addEventListener('keydown', (event) => this.moveLine(event), { signal });
+    // The marks follow the rows as the terminal scrolls back and on (not at
+    // each of the thousands of scrolls of a large screen written again).
+    this.renderedBack = 0; // the rows scrolled back the marks were drawn for
+    this.scrolled =
+      terminal.onScroll?.(() => {
+        if (this.scrolledBack() !== this.renderedBack) this.render();
+      }) ?? null;
   }
 
   // Takes the panel off the page, and its listeners with it.
@@ -113,6 +187,7 @@ export class StepPanel {
     this.attach(null);
     this.marks?.remove();
     this.listening.abort();
+    this.scrolled?.dispose();
     for (const node of this.nodes) node.remove();
     this.counters.hidden = true;
   }
@@ -124,6 +199,10 @@ export class StepPanel {
     if (!this.marks || this.marks.parentNode !== screen) {
       this.marks = make('div', { className: 'step-marks' });
       this.marks.setAttribute('aria-hidden', 'true');
+      // The pointed cell's explanation beside it, for the eye (#step-pointed
+      // says it to a screen reader).
+      this.tip = make('div', { className: 'step-tip', hidden: true });
+      this.marks.append(this.tip);
       screen.append(this.marks);
       const { signal } = this.listening;
       screen.addEventListener(
@@ -141,22 +220,44 @@ export class StepPanel {
     return screen;
   }
 
-  // Draws runs of cells ([y, from x, to x] each) with the class given.
+  // How many rows the view is scrolled back from the screen's foot: the
+  // screen's row y shows on the view's row y + scrolledBack().
+  scrolledBack() {
+    const buffer = this.terminal.buffer?.active;
+    return buffer ? buffer.baseY - buffer.viewportY : 0;
+  }
+
+  // Draws runs of cells ([y, from x, to x] each, y a row of the screen)
+  // with the class given.
   draw(kind, runs) {
+    this.marked[kind] = runs;
+    this.render(kind);
+  }
+
+  // The marks of `kind` (all kinds: none given) placed on the rows of the
+  // view; those scrolled below it are not drawn.
+  render(kind = null) {
     const screen = this.overlay();
     if (!screen) return;
-    for (const old of this.marks.querySelectorAll(`.${kind}`)) old.remove();
+    const back = this.scrolledBack();
+    // Scrolled since: every kind is placed again.
+    const kinds = kind === null || back !== this.renderedBack ? Object.keys(this.marked) : [kind];
+    this.renderedBack = back;
     const width = 100 / columns;
     const height = 100 / rows;
-    for (const [y, from, to] of runs) {
-      const mark = make('div', { className: `step-mark ${kind}` });
-      Object.assign(mark.style, {
-        left: `${from * width}%`,
-        top: `${y * height}%`,
-        width: `${(to - from) * width}%`,
-        height: `${height}%`,
-      });
-      this.marks.append(mark);
+    for (const each of kinds) {
+      for (const old of this.marks.querySelectorAll(`.${each}`)) old.remove();
+      for (const [y, from, to] of this.marked[each]) {
+        if (y + back < 0 || y + back >= rows) continue;
+        const mark = make('div', { className: `step-mark ${each}` });
+        Object.assign(mark.style, {
+          left: `${from * width}%`,
+          top: `${(y + back) * height}%`,
+          width: `${(to - from) * width}%`,
+          height: `${height}%`,
+        });
+        this.marks.append(mark);
+      }
     }
   }
 
@@ -169,21 +270,51 @@ export class StepPanel {
     this.controls.hidden = !stepper;
     this.counters.hidden = !stepper;
     this.pointer.hidden = !stepper;
+    this.hint.hidden = !stepper;
     this.limit.hidden = true;
+    this.note.hidden = true;
+    this.keyButton.hidden = true;
     for (const node of [this.backButton, this.stepButton, this.playButton, this.endButton]) {
       node.disabled = true;
     }
     this.position.textContent = stepper ? 'Waiting for the answer.' : '';
-    this.wrote.textContent = '';
+    this.wrote.replaceChildren();
     this.pointed.textContent = '';
+    this.heading.textContent = 'Counters';
     this.list.replaceChildren();
     this.highlight(null);
     this.announced = null;
     this.announcer.textContent = '';
+    this.pointedAt = null;
+    this.quiet(false);
     this.draw('step-call', []);
     this.draw('step-cursor', []);
     this.draw('step-line', []);
     this.draw('step-point', []);
+    if (this.tip) this.tip.hidden = true;
+  }
+
+  // The run the panel's stepper is of, as it stands (web/run.js's Run):
+  // whether it still runs, the rows it read.
+  runState(run) {
+    this.run = run;
+    if (!this.stepper) return;
+    if (this.stepper.shown === 0) this.noCall();
+    this.updateButtons();
+  }
+
+  // The terminal's own announcements (it says what is written to it) off
+  // while the calls are stepped: the panel says each call, and going back
+  // writes the screen again, which would be read again whole.
+  quiet(on) {
+    const region = this.terminal.element?.querySelector('.live-region');
+    if (!region) return;
+    if (on) {
+      region.setAttribute('aria-live', 'off');
+      region.textContent = '';
+    } else {
+      region.setAttribute('aria-live', 'assertive');
+    }
   }
 
   act(action) {
@@ -225,31 +356,93 @@ export class StepPanel {
     this.playing = null;
     this.playButton.textContent = 'Play';
     if (wasPlaying && this.stepper?.shown > 0) this.announce(this.stepper);
+    this.updateButtons();
+  }
+
+  // Each button enabled as the call shown allows; where the focus was on
+  // one that is disabled or hidden now, its neighbour takes it.
+  updateButtons() {
+    const had = document.activeElement;
+    const stepper = this.stepper;
+    const k = stepper?.shown ?? 0;
+    const total = stepper?.total ?? null;
+    const none = k === 0;
+    const atEnd = total !== null && k >= total;
+    this.backButton.disabled = none || k <= 1;
+    this.stepButton.disabled = none || atEnd;
+    this.endButton.disabled = none || atEnd;
+    this.playButton.disabled = none || (atEnd && !this.playing);
+    // The key wait is due once the last call is shown (or there is none).
+    const waits = (atEnd || this.callless()) && this.run?.live && !this.playing;
+    this.keyButton.hidden = !waits;
+    const lost = had?.id in neighbours && (had.disabled || had.hidden);
+    if (!lost) return;
+    const next = neighbours[had.id]
+      .map((id) => this.controls.querySelector(`#${id}`))
+      .find((node) => node && !node.disabled && !node.hidden);
+    (next ?? this.mode).focus();
+  }
+
+  // Whether the run's drawing is over with no call made: it waits for
+  // its key, or has ended.
+  callless() {
+    const stepper = this.stepper;
+    if (!stepper || stepper.trace.count > 0) return false;
+    return stepper.ended || Boolean(this.run?.keyWait);
+  }
+
+  // The run made no call: its loops ran no time, and the panel says so
+  // once the drawing is over, rather than waiting for a call.
+  noCall() {
+    if (!this.callless()) return;
+    // Nothing to point at, and no counters.
+    this.pointer.hidden = true;
+    this.hint.hidden = true;
+    this.counters.hidden = true;
+    const rows = this.run?.rows;
+    this.position.textContent =
+      rows !== null && rows !== undefined
+        ? `With ${rows} rows the loops run no time: the figure has no calls.`
+        : 'The loops ran no time: the figure has no calls.';
+    this.announcer.textContent = this.position.textContent;
   }
 
   // A call is shown.
   shown(stepper) {
     if (stepper !== this.stepper) return;
+    if (stepper.shown === 0) {
+      this.noCall();
+      this.updateButtons();
+      return;
+    }
     const k = stepper.shown;
     const total = stepper.total;
     const call = stepper.callOf(k);
+    this.quiet(true);
+    // The call's cells are on the screen's rows: the view shows them.
+    if (this.scrolledBack() !== 0) this.terminal.scrollToBottom();
     this.position.textContent = `call ${k} of ${total ?? `at least ${stepper.trace.count}`}`;
-    this.backButton.disabled = k <= 1;
-    this.stepButton.disabled = total !== null && k >= total;
-    this.endButton.disabled = total !== null && k >= total;
-    this.playButton.disabled = total !== null && k >= total && !this.playing;
-    this.wrote.textContent = `Line ${call.line} wrote ${readable(call.wrote)}.`;
-    this.list.replaceChildren(
-      ...call.counters.flatMap((counter) => [
-        make('dt', { textContent: counter.name }),
-        make('dd', { textContent: countersText([counter]).split(' = ')[1] }),
-      ]),
+    this.updateButtons();
+    const { quoted, spaces } = wroteText(call.wrote);
+    // The quoted text as written, blanks kept; a count or a name as words.
+    const [, literal, more = ''] = quoted.match(/^(".*")( … and [\d,]+ more bytes)?$/s) ?? [];
+    this.wrote.replaceChildren(
+      `Line ${call.line} wrote `,
+      literal ? make('span', { className: 'step-text', textContent: literal }) : quoted,
+      `${more}${spaces}.`,
     );
+    this.showCounters(k);
     if (stepper.trace.full) {
       this.limit.hidden = false;
       this.limit.textContent =
         `Only the first ${callsKept.toLocaleString('en')} calls are kept: ` +
         'the last one shows the rest of the figure.';
+    }
+    if (total !== null && stepper.asked > total && this.note.hidden) {
+      this.note.hidden = false;
+      this.note.textContent =
+        `The link's step “${stepper.asked}” is past the last call` +
+        `${stepper.trace.full ? ' kept' : ''}: showing the last, call ${total}.`;
     }
     this.highlight(call.line, true);
     const marks = stepper.marks();
@@ -258,14 +451,32 @@ export class StepPanel {
       'step-cursor',
       marks.cursor ? [[marks.cursor[1], marks.cursor[0], marks.cursor[0] + 1]] : [],
     );
+    if (this.pointedAt) this.point(...this.pointedAt);
     if (!this.playing) this.announce(stepper);
+  }
+
+  // The Counters at call k, marked as a pointed cell's where it is not the
+  // call shown.
+  showCounters(k, pointed = false) {
+    const call = this.stepper.callOf(k);
+    this.heading.textContent = `Counters at call ${k}${pointed ? ' (pointed)' : ''}`;
+    this.list.replaceChildren(
+      ...call.counters.flatMap((counter) => [
+        make('dt', { textContent: counter.name }),
+        make('dd', { textContent: countersText([counter]).split(' = ')[1] }),
+      ]),
+    );
   }
 
   // Says the call shown, once: the same call shown again is not said again.
   announce(stepper) {
     const call = stepper.callOf(stepper.shown);
     const counters = countersText(call.counters);
-    const text = `line ${call.line}: wrote ${readable(call.wrote)}${counters ? `; ${counters}` : ''}`;
+    const { quoted, spaces } = wroteText(call.wrote);
+    const of = stepper.total === null ? '' : ` of ${stepper.total}`;
+    const text =
+      `call ${stepper.shown}${of}: line ${call.line} wrote ${quoted}${spaces}` +
+      `${counters ? `; ${counters}` : ''}`;
     if (this.announced === stepper.shown && this.announcer.textContent === text) return;
     this.announced = stepper.shown;
     this.announcer.textContent = text;
@@ -300,40 +511,144 @@ export class StepPanel {
     return screen !== undefined && this.source.getBoundingClientRect().left >= screen.right;
   }
 
-  // The cell at column x, row y pointed at (null: none): its call, line and
-  // counters said, its line marked.
+  // The character the view shows at column x of its row y.
+  charAt(x, y) {
+    const buffer = this.terminal.buffer?.active;
+    return (
+      buffer
+        ?.getLine(buffer.viewportY + y)
+        ?.getCell(x)
+        ?.getChars() ?? ''
+    );
+  }
+
+  // The cell at column x of the view's row y pointed at (null: none): its
+  // character, and the call and line that wrote it said, with its counters
+  // (in the Counters too), its line marked; nothing said of a call where
+  // none wrote it.
   point(x, y) {
     const stepper = this.stepper;
     for (const old of this.source.querySelectorAll('.line.pointed'))
       old.classList.remove('pointed');
+    const current = stepper?.shown > 0 ? stepper.shown : null;
     if (x === null || !stepper) {
       this.pointed.textContent = '';
+      this.pointedAt = null;
       this.draw('step-point', []);
+      if (this.tip) this.tip.hidden = true;
+      if (current !== null) this.showCounters(current);
       return;
     }
-    this.draw('step-point', [[y, x, x + 1]]);
-    const owner = stepper.ownerOf(x, y);
-    const where = `Row ${y + 1}, column ${x + 1}`;
-    if (owner === 0) {
-      this.pointed.textContent = `${where}: not written by a call of the loops.`;
-      return;
+    this.pointedAt = [x, y];
+    const row = y - this.scrolledBack(); // the screen's row
+    this.draw('step-point', [[row, x, x + 1]]);
+    const where = `Row ${y + 1}, column ${x + 1}: ${characterText(this.charAt(x, y))}`;
+    const owner = row >= 0 ? stepper.ownerOf(x, row) : 0;
+    let text;
+    if (row < 0) {
+      text = `${where}, scrolled off the screen, where the calls’ cells are not followed.`;
+    } else if (owner === 0) {
+      text = `${where}; no call of the loops wrote there.`;
+    } else {
+      const call = stepper.callOf(owner);
+      const counters = countersText(call.counters);
+      text = `${where}, written by call ${owner} at line ${call.line}${counters ? `; ${counters}` : ''}.`;
+      this.source.querySelector(`.line[data-line="${call.line}"]`)?.classList.add('pointed');
     }
-    const call = stepper.callOf(owner);
-    const counters = countersText(call.counters);
-    this.pointed.textContent = `${where}: call ${owner}, line ${call.line}${counters ? `; ${counters}` : ''}.`;
-    this.source.querySelector(`.line[data-line="${call.line}"]`)?.classList.add('pointed');
+    this.pointed.textContent = text;
+    if (owner > 0) this.showCounters(owner, owner !== current);
+    else if (current !== null) this.showCounters(current);
+    this.showTip(x, y, text);
+  }
+
+  // The explanation beside the cell at column x, row y of the view, on the
+  // side of it with the more room.
+  showTip(x, y, text) {
+    if (!this.overlay()) return;
+    const tip = this.tip;
+    tip.textContent = text;
+    tip.hidden = false;
+    const width = 100 / columns;
+    const height = 100 / rows;
+    Object.assign(tip.style, {
+      left: x < columns / 2 ? `${(x + 1) * width}%` : '',
+      right: x < columns / 2 ? '' : `${(columns - x) * width}%`,
+      top: y < rows / 2 ? `${(y + 1) * height}%` : '',
+      bottom: y < rows / 2 ? '' : `${(rows - y) * height}%`,
+    });
+  }
+
+  // The first cell the call shown wrote (else its cursor), on the view.
+  callCell() {
+    const marks = this.stepper?.marks();
+    const back = this.scrolledBack();
+    const fit = ([x, y]) => [x, Math.min(rows - 1, Math.max(0, y + back))];
+    if (marks?.runs.length) return fit([marks.runs[0][1], marks.runs[0][0]]);
+    if (marks?.cursor) return fit(marks.cursor);
+    return [0, 0];
+  }
+
+  // The cells a call wrote on the view's row y, first and last (null: none).
+  writtenOf(y) {
+    const row = y - this.scrolledBack();
+    if (!this.stepper || row < 0) return null;
+    let first = null;
+    let last = null;
+    for (let x = 0; x < columns; x++) {
+      if (this.stepper.ownerOf(x, row) > 0) {
+        first ??= x;
+        last = x;
+      }
+    }
+    return first === null ? null : [first, last];
   }
 
   movePointer(event) {
-    const moves = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
-    const move = moves[event.key];
-    if (!move) return;
+    const [x, y] = this.at;
+    const written = this.writtenOf(y);
+    const moves = {
+      ArrowLeft: [x - 1, y],
+      ArrowRight: [x + 1, y],
+      ArrowUp: [x, y - 1],
+      ArrowDown: [x, y + 1],
+      Home: [written?.[0] ?? 0, y],
+      End: [written?.[1] ?? columns - 1, y],
+      PageUp: [x, 0],
+      PageDown: [x, rows - 1],
+    };
+    const to = moves[event.key];
+    if (!to) return;
     event.preventDefault();
-    this.at = [
-      Math.min(columns - 1, Math.max(0, this.at[0] + move[0])),
-      Math.min(rows - 1, Math.max(0, this.at[1] + move[1])),
-    ];
+    this.at = [Math.min(columns - 1, Math.max(0, to[0])), Math.min(rows - 1, Math.max(0, to[1]))];
     this.point(...this.at);
+  }
+
+  // The arrow keys, Home, End, Page Up and Page Down in the source take the
+  // focus from line to line (from the call's line), each line's cells
+  // marked as it has the focus.
+  moveLine(event) {
+    if (!this.stepper) return;
+    const lines = [...this.source.querySelectorAll('.line')];
+    if (lines.length === 0) return;
+    const focused = event.target.closest?.('.line');
+    const from = focused
+      ? lines.indexOf(focused)
+      : Math.max(0, lines.indexOf(this.source.querySelector('.line[aria-current]')));
+    const step = focused ? 1 : 0; // from the source itself: the call's line first
+    const page = 10;
+    const to = {
+      ArrowDown: from + step,
+      ArrowUp: from - step,
+      Home: 0,
+      End: lines.length - 1,
+      PageDown: from + page,
+      PageUp: from - page,
+    }[event.key];
+    if (to === undefined) return;
+    event.preventDefault();
+    const line = lines[Math.min(lines.length - 1, Math.max(0, to))];
+    line.tabIndex = -1;
+    line.focus();
   }
 
   // Every cell the calls of a source line wrote marked (null: none).

@@ -37,6 +37,25 @@ export function readable(bytes) {
 
 const decoded = (bytes) => decoder.decode(bytes).replaceAll('\r\n', '\n');
 
+// The blanks of what a call wrote said in words ("2 spaces then 2"), where
+// the quoted text alone would lose them: on a screen, and to a screen
+// reader, blanks at its ends and runs of them do not show. null where
+// nothing would be lost (or readable() counts or names it all).
+export function spacesOf(bytes) {
+  if (bytes.length > shownBytes || lineEnds(bytes) > 0) return null;
+  const text = decoded(bytes);
+  if (text === '' || /^ {2,}$/.test(text) || text.includes('\n')) return null;
+  if (!/^ | $| {2}/.test(text)) return null;
+  return text
+    .split(/( +)/)
+    .filter((part) => part !== '')
+    .map((part) => {
+      if (part[0] !== ' ') return part;
+      return part.length === 1 ? 'a space' : `${part.length} spaces`;
+    })
+    .join(' then ');
+}
+
 // How many line ends (CR LF or LF) the bytes are, 0 if they are anything else.
 function lineEnds(bytes) {
   let ends = 0;
@@ -122,6 +141,7 @@ export class Stepper {
     this.names = names;
     this.trace = new Trace(kept);
     this.target = Math.max(1, target); // the call asked for last: the program runs on past it
+    this.asked = target; // the call asked for first (a link's)
     this.gate = gate;
     this.shown = 0;
     this.settled = settled;
@@ -178,8 +198,17 @@ export class Stepper {
   // The program has ended (or was stopped): it makes no more calls.
   stop() {
     this.ended = true;
-    if (this.trace.end === null && this.trace.count > 0) this.trace.finish();
+    if (this.trace.end === null) {
+      // Stopped while drawing: the calls told and not made (the program is
+      // held before a call, its report first) never happened.
+      const trace = this.trace;
+      while (trace.count > this.shown && !trace.full && trace.written(trace.count).length === 0) {
+        trace.drop();
+      }
+      if (trace.count > 0) trace.finish();
+    }
     this.wake();
+    if (this.trace.count === 0) this.changed(); // a run with no call to show
   }
 
   // Another run took the terminal: the program is ended and a show waiting

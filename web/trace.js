@@ -48,6 +48,11 @@ export class Trace {
     return true;
   }
 
+  // The last call kept is taken back: it was told and never made.
+  drop() {
+    this.count -= 1;
+  }
+
   // The drawing is over: the last call's bytes end here.
   finish() {
     this.end = this.size;

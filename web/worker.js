@@ -40,7 +40,12 @@ async function start({ module, args, typed, step }) {
       signal: stopper.signal,
       write: (bytes) => outbox.write(bytes),
       onSuspend: () => outbox.flush(),
-      onKeyWait: (raw) => postMessage({ type: 'key mode', raw }),
+      // After the output before it, so that the page has every call made
+      // by the time it hears of the key wait.
+      onKeyWait: (raw) => {
+        outbox.flush();
+        postMessage({ type: 'key mode', raw });
+      },
       onRowCount: (rows) => postMessage({ type: 'row count', rows }),
       gate,
     });

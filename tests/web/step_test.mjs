@@ -269,9 +269,12 @@ test('the position, the highlighted line, what was written, the counters, the an
   }));
   assert.match(view.position, /^call 7 of (at least )?\d+$/);
   assert.deepEqual(view.current, [`${rhombusCells}`]);
-  assert.equal(view.wrote, `Line ${rhombusCells} wrote "  2".`);
-  assert.equal(view.region.replace(/\s+/g, ' ').trim(), 'Counters n 3 i 2 m 2 j -2 k 3');
-  assert.equal(view.said, `line ${rhombusCells}: wrote "  2"; n = 3, i = 2, m = 2, j = -2, k = 3`);
+  assert.equal(view.wrote, `Line ${rhombusCells} wrote "  2" (2 spaces then 2).`);
+  assert.equal(view.region.replace(/\s+/g, ' ').trim(), 'Counters at call 7 n 3 i 2 m 2 j -2 k 3');
+  assert.equal(
+    view.said,
+    `call 7: line ${rhombusCells} wrote "  2" (2 spaces then 2); n = 3, i = 2, m = 2, j = -2, k = 3`,
+  );
   // The indent call before it: a run of blanks counted.
   await showCall(4);
   assert.equal(
@@ -295,7 +298,7 @@ test('from a cell to its call and line, and from a line to its cells', async () 
   await page.mouse.move(box.x + 39.5 * box.w, box.y + 1.5 * box.h);
   assert.equal(
     await page.$eval('#step-pointed', (n) => n.textContent),
-    `Row 2, column 40: call 2, line ${rhombusCells}; n = 3, i = 1, m = 1, j = 1, k = 1.`,
+    `Row 2, column 40: '1', written by call 2 at line ${rhombusCells}; n = 3, i = 1, m = 1, j = 1, k = 1.`,
   );
   assert.deepEqual(
     await page.$$eval('#source .line.pointed', (n) => n.map((l) => l.dataset.line)),
@@ -305,7 +308,7 @@ test('from a cell to its call and line, and from a line to its cells', async () 
   await page.mouse.move(box.x + 3.5 * box.w, box.y + 1.5 * box.h);
   assert.match(
     await page.$eval('#step-pointed', (n) => n.textContent),
-    new RegExp(`^Row 2, column 4: call 1, line ${rhombusIndent};`),
+    new RegExp(`^Row 2, column 4: a blank, written by call 1 at line ${rhombusIndent};`),
   );
   // The cells' line wrote the 2m - 1 three-column cells of each row: 3 * 9 cells.
   await page.hover(`#source .line[data-line="${rhombusCells}"]`);
@@ -361,7 +364,7 @@ test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing
   await poll(async () => ((await shown()) === 4 ? true : undefined), 'a third step');
   await page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
   assert.deepEqual(await page.evaluate(() => window.said), [
-    `line ${stackCells}: wrote "  2"; n = 3, i = 2, j = 2`,
+    `call 4: line ${stackCells} wrote "  2" (2 spaces then 2); n = 3, i = 2, j = 2`,
   ]);
   await page.keyboard.down('Shift');
   await page.keyboard.press('Tab');
@@ -387,12 +390,14 @@ test('keyboard only: step mode turned on, Step, Back, Play, To the end, pointing
   await poll(async () => ((await shown()) === 9 ? true : undefined), 'to the end');
   // The arrow keys point at cells: row 2, column 3 holds the first row's 1.
   await page.focus('#step-cells');
+  await page.keyboard.press('PageUp');
+  await page.keyboard.press('Home');
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('ArrowRight');
   assert.equal(
     await page.$eval('#step-pointed', (n) => n.textContent),
-    `Row 2, column 3: call 1, line ${stackCells}; n = 3, i = 1, j = 1.`,
+    `Row 2, column 3: '1', written by call 1 at line ${stackCells}; n = 3, i = 1, j = 1.`,
   );
   // At the end the key wait is due: a key ends the program, the figure stays.
   await page.focus('.xterm-helper-textarea');
@@ -433,7 +438,7 @@ test('a stepped run held at a call ends when another takes its place; the status
   await page.focus('.xterm-helper-textarea');
   await page.keyboard.press('x');
   await poll(
-    async () => (/has ended\. To run it again/.test(await status()) ? true : undefined),
+    async () => (/ended \(status 0\)\. To run it again/.test(await status()) ? true : undefined),
     'the end',
   );
 });
@@ -606,7 +611,11 @@ test('Step at the last call kept of a 4000-row figure: its text cut, no step pas
   // Its first bytes quoted, the rest counted.
   for (const [what, text, pattern] of [
     ['the line', panel.line, /^Line \d+ wrote "[^"]+" … and ([\d,]+) more bytes\.$/],
-    ['the announcement', panel.said, /^line \d+: wrote "[^"]+" … and ([\d,]+) more bytes; /],
+    [
+      'the announcement',
+      panel.said,
+      /^call \d+ of \d+: line \d+ wrote "[^"]+" … and ([\d,]+) more bytes; /,
+    ],
   ]) {
     const [, more] = text.match(pattern) ?? assert.fail(`${what}: ${text.slice(0, 300)}`);
     const quoted = JSON.parse(text.match(/"[^"]+"/)[0]).replaceAll('\n', '\r\n');

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { StepGate } from '../../web/step_gate.js';
-import { Stepper, readable, shownBytes } from '../../web/stepper.js';
+import { Stepper, readable, shownBytes, spacesOf } from '../../web/stepper.js';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -321,4 +321,53 @@ test('what a call wrote as a line of text: counted, named, quoted, or its first 
   for (const [text, expected] of cases) {
     assert.equal(readable(encoder.encode(text)), expected, JSON.stringify(text.slice(0, 20)));
   }
+});
+
+test('the blanks of what a call wrote in words, where the quoted text would lose them', () => {
+  const cases = [
+    ['  2', '2 spaces then 2'],
+    ['    3', '4 spaces then 3'],
+    [' ', 'a space'],
+    [' *', 'a space then *'],
+    ['* ', '* then a space'],
+    ['1  2', '1 then 2 spaces then 2'],
+    // Nothing lost: one blank between, none at the ends.
+    ['1 2 3', null],
+    ['abc', null],
+    ['', null],
+    // Counted or named already, or more than is quoted.
+    [' '.repeat(34), null],
+    ['\r\n', null],
+    [' 1\r\n 2', null],
+    [` ${'x'.repeat(shownBytes)}`, null],
+  ];
+  for (const [text, expected] of cases) {
+    assert.equal(spacesOf(encoder.encode(text)), expected, JSON.stringify(text));
+  }
+});
+
+test('a run stopped while held at a call: the call told and not made is not one of its calls', async () => {
+  const screen = terminal();
+  const stepping = stepped({ terminal: screen, names: {}, settled: async () => {}, target: 2 });
+  const { stepper } = stepping;
+  // Held at the report of call 4, which it has not made; never let go.
+  program(stepping, calls);
+  await stepper.show(2);
+  assert.equal(stepper.trace.count, 4);
+  stepper.stop();
+  assert.equal(stepper.total, 3);
+  await stepper.show(10);
+  assert.equal(stepper.shown, 3);
+  assert.equal(decoder.decode(stepper.callOf(3).wrote), calls[2][2]);
+});
+
+test('a run whose loops make no call: the stepper tells its end, with no call shown', async () => {
+  const screen = terminal();
+  const stepping = stepped({ terminal: screen, names: {}, settled: async () => {} });
+  const { stepper } = stepping;
+  const told = [];
+  stepper.listen((shown) => told.push([shown.shown, shown.ended]));
+  await program(stepping, []);
+  assert.deepEqual(told, [[0, true]]);
+  assert.equal(stepper.trace.count, 0);
 });
