@@ -1,14 +1,16 @@
 // Step mode's trace table: one row per step up to the one shown (its
 // number, its line, each counter's value, what happened), the outer loop's
 // passes set apart, the values changed at a step marked, and the whole
-// trace of the run as a CSV file. Only a window of rows is on the page, the
-// last ones up to the step shown, so that a run of millions of steps steps
-// as quickly as a short one. Everything comes from the stepper's steps
-// (callOf), as the program reported them.
+// trace of the run as a CSV file. The table scrolls over the last steps up
+// to the one shown, and only the rows in its view are on the page, so that
+// a run of millions of steps steps as quickly as a short one. Everything
+// comes from the stepper's steps (callOf), as the program reported them.
 import { countersText, readable } from './stepper.js';
 
-// The rows on the page at most: those up to the step shown.
-export const windowRows = 200;
+// The steps the table scrolls over at most: the last ones up to the step
+// shown. Only those in its view (and a few either side) are on the page.
+export const windowRows = 10_000;
+const spareRows = 8;
 
 // The rows of the CSV made at a time, between which the page answers.
 const chunkRows = 10_000;
@@ -160,16 +162,28 @@ export class TraceTable {
     this.unlisten = null;
     this.url = null; // the last CSV's, until the next
     this.making = null; // the CSV being made: { cancelled }
+    this.frame = null; // the rows drawn at the next frame
+    this.follow = false; // that draw brings the current row into view
+    this.rowHeight = 0; // measured from the first row drawn
+    this.drawnTop = 0; // where the last draw left the box scrolled
     this.download = make('button', { type: 'button', textContent: 'Download CSV' });
     this.download.addEventListener('click', () => this.saveCsv());
     this.count = make('p', { className: 'trace-count' });
+    this.columnWidths = make('colgroup');
     this.head = make('thead');
-    this.table = make('table', {}, make('caption', { textContent: 'Trace' }), this.head);
+    this.table = make('table', {}, this.columnWidths, this.head);
+    this.table.setAttribute('aria-label', 'Trace');
     this.scroller = make('div', { className: 'trace-scroll' }, this.table);
     this.node = make(
       'section',
       { className: 'trace', hidden: true },
-      make('div', { className: 'trace-bar' }, this.download, this.count),
+      make(
+        'div',
+        { className: 'trace-bar' },
+        make('h4', { textContent: 'Trace' }),
+        this.download,
+        this.count,
+      ),
       this.scroller,
     );
     this.node.setAttribute('aria-label', 'Trace of the steps');
@@ -178,6 +192,10 @@ export class TraceTable {
       if (row) this.goTo(Number(row.dataset.step));
     });
     this.table.addEventListener('keydown', (event) => this.key(event));
+    // Scrolled by the user (not by the draw itself): the rows now in view.
+    this.scroller.addEventListener('scroll', () => {
+      if (Math.abs(this.scroller.scrollTop - this.drawnTop) >= 1) this.schedule(false);
+    });
     container.append(this.node);
     this.clear();
   }
@@ -191,6 +209,8 @@ export class TraceTable {
   attach(run) {
     if (run?.stepper === this.run?.stepper && run) return;
     this.unlisten?.();
+    cancelAnimationFrame(this.frame);
+    this.frame = null;
     if (this.making) this.making.cancelled = true;
     this.making = null;
     if (this.url) URL.revokeObjectURL(this.url);
@@ -203,33 +223,43 @@ export class TraceTable {
     this.loops = null;
     this.clear();
     this.head.replaceChildren();
+    this.columnWidths.replaceChildren();
     if (!this.run) return;
     const stepper = this.run.stepper;
     this.columns = columnsOf(stepper.names);
+    const names = ['Step', 'Line', ...this.columns.map(({ name }) => name), 'What happened'];
     this.head.append(
       make(
         'tr',
         {},
-        ...['Step', 'Line', ...this.columns.map(({ name }) => name), 'What happened'].map(
-          (text) => {
-            const cell = make('th', { textContent: text });
-            cell.setAttribute('scope', 'col');
-            return cell;
-          },
-        ),
+        ...names.map((text) => {
+          const cell = make('th', { textContent: text });
+          cell.setAttribute('scope', 'col');
+          return cell;
+        }),
       ),
     );
-    this.unlisten = stepper.listen(() => this.render());
-    if (stepper.shown > 0) this.render();
+    // Widths that do not change as other rows come into view.
+    const widths = [
+      '8ch',
+      '5ch',
+      ...this.columns.map(({ name }) => `${Math.max(6, name.length + 2)}ch`),
+    ];
+    this.columnWidths.append(
+      ...widths.map((width) => make('col', { style: `width: ${width}` })),
+      make('col'),
+    );
+    this.unlisten = stepper.listen(() => this.schedule(true));
+    if (stepper.shown > 0) this.schedule(true);
   }
 
   // No rows on the page.
   clear() {
     for (const group of this.table.querySelectorAll('tbody')) group.remove();
     this.from = 1;
-    this.to = 0; // the rows on the page: steps from..to
-    this.current = null;
+    this.to = 0; // the steps the table scrolls over: from..to
     this.count.textContent = this.run ? 'Waiting for the first step.' : '';
+    this.table.removeAttribute('aria-rowcount');
   }
 
   // The outer loops, once the source is on the page.
@@ -246,36 +276,94 @@ export class TraceTable {
     return this.loops ?? [];
   }
 
-  // The rows up to the step shown, as few changed as may be: a step on or
-  // back adds or takes one at each end.
-  render() {
+  // The rows drawn at the next frame, once the page has made its changes
+  // (drawn at once, the table would be laid out twice in a frame);
+  // `follow`: the current row brought into view.
+  schedule(follow) {
+    this.follow ||= follow;
+    this.frame ??= requestAnimationFrame(() => {
+      this.frame = null;
+      const following = this.follow;
+      this.follow = false;
+      this.draw(following);
+    });
+  }
+
+  // The rows in the table's view of the steps up to the one shown, with a
+  // spacer for those above and below them.
+  draw(follow) {
     const stepper = this.run?.stepper;
     if (!stepper || stepper.shown === 0) return;
-    const hadLoops = this.loops !== null;
-    this.loopsNow();
     const to = stepper.shown;
     const from = Math.max(1, to - windowRows + 1);
-    if (this.to === 0 || from > this.to || to < this.from || (!hadLoops && this.loops !== null)) {
-      this.clear();
-      this.from = from;
-      this.to = from - 1;
+    this.from = from;
+    this.to = to;
+    const head = this.head.offsetHeight;
+    // The box's full height, however few rows it holds yet.
+    const view =
+      (parseFloat(getComputedStyle(this.scroller).maxHeight) || this.scroller.clientHeight) - head;
+    const height = this.rowHeight || 20;
+    let top = Math.max(0, Math.min(this.scroller.scrollTop, (to - from + 1) * height - view));
+    if (follow) {
+      // The current row, the last of those scrolled over, in view.
+      const at = (to - from) * height;
+      if (at < top) top = at;
+      else if (at + height > top + view) top = at + height - view;
     }
-    while (this.to > to) this.takeLast();
-    while (this.from < from) this.takeFirst();
-    while (this.from > from) this.addFirst();
-    while (this.to < to) this.addLast();
+    const last = Math.min(to, from + Math.ceil((top + view) / height) + spareRows);
+    const first = Math.min(last, Math.max(from, from + Math.floor(top / height) - spareRows));
+    const focused = document.activeElement?.closest?.('tr[data-step]')?.dataset.step;
+    for (const group of this.table.querySelectorAll('tbody')) group.remove();
+    this.table.append(this.spacer((first - from) * height));
+    const loops = this.loopsNow();
+    let group = null;
+    let before = first > 1 ? stepper.callOf(first - 1) : null;
+    for (let k = first; k <= last; k++) {
+      const step = stepper.callOf(k);
+      const pass = startsPass(step, before, loops);
+      if (group === null || pass) {
+        group = this.table.appendChild(make('tbody', { className: pass ? 'trace-pass' : '' }));
+      }
+      group.append(this.row(k, step, before, pass, k - from + 2));
+      before = step;
+    }
+    this.table.append(this.spacer((to - last) * height));
+    this.table.setAttribute('aria-rowcount', String(to - from + 2));
+    // The current row (where it is drawn) is the one Tab reaches, else the first drawn.
+    const current = this.table.querySelector(`tr[data-step="${to}"]`);
+    current?.setAttribute('aria-current', 'step');
+    const reached = current ?? this.table.querySelector('tr[data-step]');
+    reached.tabIndex = 0;
+    if (focused) {
+      this.table.querySelector(`tr[data-step="${focused}"]`)?.focus({ preventScroll: true });
+    }
+    // The rows' height measured once (then drawn again with it).
+    const measured = reached.getBoundingClientRect().height;
+    if (measured > 0 && Math.abs(measured - this.rowHeight) > 0.01) {
+      this.rowHeight = measured;
+      this.schedule(follow);
+    }
+    this.scroller.scrollTop = top;
+    this.drawnTop = this.scroller.scrollTop;
     this.download.disabled = this.making !== null;
-    this.mark(to);
     const steps = `Steps ${from.toLocaleString('en')} to ${to.toLocaleString('en')}`;
     this.count.textContent =
-      `${steps}${from > 1 ? ` (the last ${windowRows})` : ''} up to the one shown; ` +
+      `${steps}${from > 1 ? ` (the last ${windowRows.toLocaleString('en')})` : ''} up to the one shown; ` +
       'the CSV has every step of the run.';
   }
 
-  row(k) {
-    const stepper = this.run.stepper;
-    const step = stepper.callOf(k);
-    const before = k > 1 ? stepper.callOf(k - 1) : null;
+  // The room of `height` pixels that rows not on the page take.
+  spacer(height) {
+    const cell = make('td', { colSpan: this.columns.length + 3 });
+    cell.style.height = `${height}px`;
+    const group = make('tbody', { className: 'trace-space' }, make('tr', {}, cell));
+    group.setAttribute('aria-hidden', 'true');
+    group.hidden = height === 0;
+    return group;
+  }
+
+  // Step k's row (`index` its row of the table, the header's 1).
+  row(k, step, before, pass, index) {
     const changed = changedAt(step, before);
     const values = new Map(step.counters.map((counter) => [counter.name, counter]));
     const number = make('th', { textContent: String(k) });
@@ -291,75 +379,18 @@ export class TraceTable {
         make('span', { className: 'visually-hidden', textContent: ' (changed)' }),
       );
     });
+    const what = happened(step, changed);
     const row = make(
       'tr',
-      { tabIndex: -1 },
+      { tabIndex: -1, className: pass ? 'trace-pass' : '' },
       number,
       make('td', { textContent: String(step.line) }),
       ...cells,
-      make('td', { className: 'trace-what', textContent: happened(step, changed) }),
+      make('td', { className: 'trace-what', textContent: what, title: what }),
     );
     row.dataset.step = String(k);
-    const pass = startsPass(step, before, this.loopsNow());
-    if (pass) row.classList.add('trace-pass');
-    return { row, pass };
-  }
-
-  // A group of rows (one pass of the outer loop, or the part of one on the page).
-  group(pass) {
-    const group = make('tbody');
-    if (pass) group.className = 'trace-pass';
-    return group;
-  }
-
-  addLast() {
-    const { row, pass } = this.row((this.to += 1));
-    let group = this.table.tBodies[this.table.tBodies.length - 1];
-    if (!group || pass) group = this.table.appendChild(this.group(pass));
-    group.append(row);
-  }
-
-  addFirst() {
-    const { row, pass } = this.row((this.from -= 1));
-    let group = this.table.tBodies[0];
-    if (!group || group.rows[0].classList.contains('trace-pass')) {
-      group = this.table.insertBefore(this.group(pass), group ?? null);
-    } else if (pass) group.className = 'trace-pass';
-    group.prepend(row);
-  }
-
-  takeLast() {
-    const group = this.table.tBodies[this.table.tBodies.length - 1];
-    group.lastElementChild.remove();
-    if (group.rows.length === 0) group.remove();
-    this.to -= 1;
-  }
-
-  takeFirst() {
-    const group = this.table.tBodies[0];
-    group.firstElementChild.remove();
-    if (group.rows.length === 0) group.remove();
-    else if (!group.rows[0].classList.contains('trace-pass')) group.className = '';
-    this.from += 1;
-  }
-
-  // Step k's row marked the current one, and scrolled into the table's
-  // own view (the page itself never scrolls for it).
-  mark(k) {
-    if (this.current?.dataset.step !== String(k) || !this.current.isConnected) {
-      if (this.current) {
-        this.current.removeAttribute('aria-current');
-        this.current.tabIndex = -1;
-      }
-      this.current = this.table.querySelector(`tr[data-step="${k}"]`);
-      this.current.setAttribute('aria-current', 'step');
-      this.current.tabIndex = 0;
-    }
-    const box = this.scroller.getBoundingClientRect();
-    const row = this.current.getBoundingClientRect();
-    const head = this.head.getBoundingClientRect().height;
-    if (row.top < box.top + head) this.scroller.scrollTop -= box.top + head - row.top;
-    else if (row.bottom > box.bottom) this.scroller.scrollTop += row.bottom - box.bottom;
+    row.setAttribute('aria-rowindex', String(index));
+    return row;
   }
 
   goTo(k) {
@@ -370,7 +401,7 @@ export class TraceTable {
   }
 
   // On a focused row: Enter goes to its step, the arrow keys to the rows
-  // above and below it.
+  // above and below it (scrolled into the table's view).
   key(event) {
     const row = event.target.closest?.('tr[data-step]');
     if (!row) return;
@@ -382,8 +413,14 @@ export class TraceTable {
     const near = { ArrowUp: -1, ArrowDown: 1 }[event.key];
     if (!near) return;
     event.preventDefault();
-    const k = Number(row.dataset.step) + near;
-    this.table.querySelector(`tr[data-step="${k}"]`)?.focus();
+    const next = this.table.querySelector(`tr[data-step="${Number(row.dataset.step) + near}"]`);
+    if (!next) return;
+    next.focus({ preventScroll: true });
+    const box = this.scroller.getBoundingClientRect();
+    const line = next.getBoundingClientRect();
+    const head = this.head.offsetHeight;
+    if (line.top < box.top + head) this.scroller.scrollTop -= box.top + head - line.top;
+    else if (line.bottom > box.bottom) this.scroller.scrollTop += line.bottom - box.bottom;
   }
 
   // The whole trace of the run as a file: the program runs on to its end

@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before } from 'node:test';
+import { after, afterEach, before } from 'node:test';
 import { openSite, poll, test } from './browser.mjs';
 
 const [siteDir] = process.argv.slice(2);
@@ -35,9 +35,19 @@ let opened;
 let site;
 let page;
 
+// The page's script's errors in each test (none is expected).
+let errors = [];
+
 before(async () => {
   opened = await openSite(siteDir);
   ({ site, page } = opened);
+  page.on('pageerror', (error) => errors.push(error.message));
+});
+
+afterEach(() => {
+  const seen = errors;
+  errors = [];
+  assert.deepEqual(seen, [], 'the page threw');
 });
 
 after(() => opened?.close());
@@ -69,7 +79,8 @@ const tableOf = () =>
   page.evaluate(() => {
     const table = document.querySelector('.trace table');
     const head = [...table.tHead.rows[0].cells].map((cell) => cell.textContent);
-    const rows = [...table.tBodies].flatMap((group, pass) =>
+    const groups = [...table.tBodies].filter((group) => !group.classList.contains('trace-space'));
+    const rows = groups.flatMap((group, pass) =>
       [...group.rows].map((row) => {
         const cells = [...row.cells];
         const values = {};
@@ -91,10 +102,10 @@ const tableOf = () =>
       }),
     );
     return {
-      name: table.caption.textContent,
+      name: table.getAttribute('aria-label'),
       head,
       rows,
-      passRules: [...table.tBodies].map((group) => group.classList.contains('trace-pass')),
+      passRules: groups.map((group) => group.classList.contains('trace-pass')),
       count: document.querySelector('.trace-count').textContent,
     };
   });
@@ -308,29 +319,52 @@ for (const [program, rows, at] of csvRuns) {
   });
 }
 
-test('number_rhombus 1000: a few hundred rows on the page, Step and Back and a row still go', async () => {
+test('number_rhombus 1000: a few rows on the page, the last 10,000 steps scrolled over; Step, Back and a row still go', async () => {
   await open('?program=number_rhombus&rows=1000&step=1', 1);
   const far = 250_000;
   await page.evaluate((k) => window.figuresPage.steps.stepper.show(k), far);
   await shownIs(far);
-  const window_ = async () => {
-    const steps = await page.$$eval('.trace tbody tr', (rows) =>
-      rows.map((row) => Number(row.dataset.step)),
-    );
-    return { first: steps[0], last: steps.at(-1), rows: steps.length };
+  // The rows on the page: the first and last, how many, and how many the
+  // table says it has (the header's one of them).
+  const drawn = () =>
+    page.evaluate(() => {
+      const steps = [...document.querySelectorAll('.trace tr[data-step]')].map((row) =>
+        Number(row.dataset.step),
+      );
+      return {
+        first: steps[0],
+        last: steps.at(-1),
+        rows: steps.length,
+        of: Number(document.querySelector('.trace table').getAttribute('aria-rowcount')),
+      };
+    });
+  const few = async (last) => {
+    const rows = await drawn();
+    assert.equal(rows.last, last);
+    assert.equal(rows.of, 10_001);
+    assert.ok(rows.rows >= 10 && rows.rows <= 40, `${rows.rows} rows on the page`);
+    assert.equal(rows.rows, rows.last - rows.first + 1);
   };
-  assert.deepEqual(await window_(), { first: far - 199, last: far, rows: 200 });
-  assert.match((await tableOf()).count, /^Steps 249,801 to 250,000 \(the last 200\) up to/);
+  await few(far);
+  assert.match((await tableOf()).count, /^Steps 240,001 to 250,000 \(the last 10,000\) up to/);
   await page.click('#step-next');
   await shownIs(far + 1);
-  assert.deepEqual(await window_(), { first: far - 198, last: far + 1, rows: 200 });
+  await few(far + 1);
   await page.click('#step-back');
   await page.click('#step-back');
   await shownIs(far - 1);
-  assert.deepEqual(await window_(), { first: far - 200, last: far - 1, rows: 200 });
-  await page.click(`.trace tr[data-step="${far - 150}"]`);
-  await shownIs(far - 150);
-  assert.deepEqual(await window_(), { first: far - 349, last: far - 150, rows: 200 });
+  await few(far - 1);
+  // Scrolled to the top of its box, the table draws the first of its steps.
+  const top = await page.evaluate(async () => {
+    const scroller = document.querySelector('.trace-scroll');
+    scroller.scrollTop = 0;
+    await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    return Number(document.querySelector('.trace tr[data-step]').dataset.step);
+  });
+  assert.equal(top, far - 1 - 9_999);
+  await page.click(`.trace tr[data-step="${far - 10_000 + 5}"]`);
+  await shownIs(far - 10_000 + 5);
+  await few(far - 10_000 + 5);
   // Each step shown brings its row into view inside the table's own box,
   // scrolled away from it first; the page, at its top, does not scroll.
   for (const k of [far - 151, far - 100, far - 300, far - 299]) {
@@ -339,6 +373,8 @@ test('number_rhombus 1000: a few hundred rows on the page, Step and Back and a r
       const scroller = document.querySelector('.trace-scroll');
       scroller.scrollTop = step % 2 ? 0 : scroller.scrollHeight;
       await window.figuresPage.steps.stepper.show(step);
+      await new Promise((done) => requestAnimationFrame(() => done()));
+      await new Promise((done) => requestAnimationFrame(() => done()));
       const box = scroller.getBoundingClientRect();
       const head = document.querySelector('.trace thead').getBoundingClientRect();
       const row = document.querySelector('.trace tr[aria-current]').getBoundingClientRect();
@@ -356,5 +392,5 @@ test('number_rhombus 1000: a few hundred rows on the page, Step and Back and a r
     120,
   );
   await shownIs(total);
-  assert.deepEqual(await window_(), { first: total - 199, last: total, rows: 200 });
+  await few(total);
 });
