@@ -239,12 +239,11 @@ export class TraceTable {
         }),
       ),
     );
-    // Widths that do not change as other rows come into view.
-    const widths = [
-      '8ch',
-      '5ch',
-      ...this.columns.map(({ name }) => `${Math.max(6, name.length + 2)}ch`),
-    ];
+    // Widths that do not change as other rows come into view: room for a
+    // step number of 3,000,000, and for a counter's 500500 or its name.
+    const widths = [7, 4, ...this.columns.map(({ name }) => Math.max(6, name.length))].map(
+      (characters) => `calc(${characters}ch + 1rem)`,
+    );
     this.columnWidths.append(
       ...widths.map((width) => make('col', { style: `width: ${width}` })),
       make('col'),
