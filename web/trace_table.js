@@ -311,7 +311,10 @@ export class TraceTable {
     }
     const last = Math.min(to, from + Math.ceil((top + view) / height) + spareRows);
     const first = Math.min(last, Math.max(from, from + Math.floor(top / height) - spareRows));
-    const focused = document.activeElement?.closest?.('tr[data-step]')?.dataset.step;
+    const focus = document.activeElement;
+    const focused = this.table.contains(focus)
+      ? focus.closest('tr[data-step]')?.dataset.step
+      : null;
     for (const group of this.table.querySelectorAll('tbody')) group.remove();
     this.table.append(this.spacer((first - from) * height));
     const loops = this.loopsNow();
