@@ -415,8 +415,17 @@ export class TraceTable {
     const near = { ArrowUp: -1, ArrowDown: 1 }[event.key];
     if (!near) return;
     event.preventDefault();
-    const next = this.table.querySelector(`tr[data-step="${Number(row.dataset.step) + near}"]`);
-    if (!next) return;
+    const k = Number(row.dataset.step) + near;
+    if (k < this.from || k > this.to) return;
+    const rowOf = () => this.table.querySelector(`tr[data-step="${k}"]`);
+    if (!rowOf()) {
+      // Past the rows drawn (keys quicker than the frames): drawn now, from it.
+      cancelAnimationFrame(this.frame);
+      this.frame = null;
+      this.scroller.scrollTop = (k - this.from) * this.rowHeight;
+      this.draw(false);
+    }
+    const next = rowOf();
     next.focus({ preventScroll: true });
     const box = this.scroller.getBoundingClientRect();
     const line = next.getBoundingClientRect();

@@ -365,6 +365,21 @@ test('number_rhombus 1000: a few rows on the page, the last 10,000 steps scrolle
   await page.click(`.trace tr[data-step="${far - 10_000 + 5}"]`);
   await shownIs(far - 10_000 + 5);
   await few(far - 10_000 + 5);
+  // From the keyboard, up past the rows drawn: the focus goes row by row,
+  // each in the table's view, and Enter goes to the row's step.
+  await page.evaluate((k) => window.figuresPage.steps.stepper.show(k), far);
+  await shownIs(far);
+  await page.focus('.trace tr[aria-current]');
+  for (let i = 0; i < 30; i++) await page.keyboard.press('ArrowUp');
+  const focused = await page.evaluate(() => {
+    const row = document.activeElement;
+    const box = document.querySelector('.trace-scroll').getBoundingClientRect();
+    const { top, bottom } = row.getBoundingClientRect();
+    return { step: row.dataset.step, inView: top >= box.top && bottom <= box.bottom + 0.5 };
+  });
+  assert.deepEqual(focused, { step: String(far - 30), inView: true });
+  await page.keyboard.press('Enter');
+  await shownIs(far - 30);
   // Each step shown brings its row into view inside the table's own box,
   // scrolled away from it first; the page, at its top, does not scroll.
   for (const k of [far - 151, far - 100, far - 300, far - 299]) {
