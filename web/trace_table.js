@@ -16,16 +16,47 @@ const spareRows = 8;
 const chunkRows = 10_000;
 
 // The counters of a figure as the table's columns: every name its line
-// table gives (bin/NAME.steps.json, line by line), in the order they first
-// appear, each with its kind.
+// table gives (bin/NAME.steps.json, line by line, a line's own and then its
+// steps'), in the order they first appear, each with its kind.
 export function columnsOf(names) {
   const columns = new Map();
   for (const entry of Object.values(names ?? {})) {
-    for (const [name, kind] of Array.isArray(entry) ? entry : (entry?.counters ?? [])) {
+    const lists = Array.isArray(entry)
+      ? [entry]
+      : [entry?.counters ?? [], ...(entry?.steps ?? []).map((step) => step.counters ?? [])];
+    for (const [name, kind] of lists.flat()) {
       if (!columns.has(name)) columns.set(name, kind);
     }
   }
   return [...columns].map(([name, kind]) => ({ name, kind }));
+}
+
+// The first of `counters` a loop's header or test names (`i <= n`: i).
+const counterIn = (text, counters) =>
+  text.match(/[A-Za-z_]\w*/g)?.find((word) => counters.includes(word)) ?? null;
+
+// The outermost loops the line table names (its tests' loops and the lines
+// of their bodies): those in no other's body, each with its line (its
+// test's) and its counter; null when the table names no loop.
+export function loopsOf(names, counters) {
+  const loops = [];
+  for (const [line, entry] of Object.entries(names ?? {})) {
+    for (const step of Array.isArray(entry) ? [] : (entry?.steps ?? [])) {
+      if (step.kind === 'test' && step.loop && Array.isArray(step.body)) {
+        loops.push({
+          line: Number(line),
+          body: step.body,
+          counter: counterIn(step.test ?? '', counters),
+        });
+      }
+    }
+  }
+  if (loops.length === 0) return null;
+  const inside = ({ body: [first, last] }, other) =>
+    other.body[0] <= first && last <= other.body[1];
+  return loops
+    .filter((loop) => !loops.some((other) => other !== loop && inside(loop, other)))
+    .map(({ line, counter }) => ({ line, counter }));
 }
 
 // The outermost loops of a figure's source (one string a line): those of
@@ -38,11 +69,10 @@ export function outerLoops(lines, counters) {
     const found = /^(\s*)(?:(?:for|while)\s*\((.*)|do\b)/.exec(text);
     if (!found) continue;
     const indent = found[1].length;
-    const counter = (found[2] ?? '').match(/[A-Za-z_]\w*/g)?.find((w) => counters.includes(w));
     if (indent < least) loops.length = 0;
     if (indent <= least) {
       least = indent;
-      loops.push({ line: i + 1, counter: counter ?? null });
+      loops.push({ line: i + 1, counter: counterIn(found[2] ?? '', counters) });
     }
   }
   return loops;
@@ -73,13 +103,14 @@ export function startsPass(step, before, loops) {
 }
 
 // What happened at a step, as the panel says it: a test's outcome, what a
-// call wrote, or the values a statement gave.
+// call (or a statement that is a console call) wrote, or the values a
+// statement gave.
 export function happened(step, changed) {
   if (step.kind === 'test') {
     const test = step.test ?? `the test at line ${step.line}`;
     return `${test} is ${step.outcome ? 'true' : 'false'}`;
   }
-  if (step.kind === 'statement') {
+  if (step.kind === 'statement' && !step.console) {
     const set = step.counters.filter(({ name }) => changed.has(name));
     return set.length > 0 ? countersText(set) : 'no counter changed';
   }
@@ -261,8 +292,13 @@ export class TraceTable {
     this.table.removeAttribute('aria-rowcount');
   }
 
-  // The outer loops, once the source is on the page.
+  // The outer loops: those the line table names, else those of the source
+  // once it is on the page.
   loopsNow() {
+    this.loops ??= loopsOf(
+      this.run.stepper.names,
+      this.columns.map(({ name }) => name),
+    );
     if (this.loops === null) {
       const lines = [...this.source.querySelectorAll('.line')].map((line) => line.textContent);
       if (lines.length > 0) {

@@ -13,6 +13,7 @@ import {
   csvField,
   csvName,
   csvParts,
+  loopsOf,
   outerLoops,
   startsPass,
 } from '../../web/trace_table.js';
@@ -71,10 +72,23 @@ test('the columns: every counter of the line table, in the order they first appe
       { 21: [['last', 'char']], 3: [['x', 'int']], 12: [['ch', 'char']] },
       ['x:int', 'ch:char', 'last:char'],
     ],
-    // A line's entry as an object that names its counters.
+    // A line's entry as an object that names its counters, and its steps'.
     [
-      { 9: { counters: [['i', 'int']], steps: ['test'] }, 11: [['ch', 'char']] },
-      ['i:int', 'ch:char'],
+      {
+        9: { counters: [['i', 'int']], steps: [{ kind: 'test' }] },
+        11: [['ch', 'char']],
+        12: {
+          steps: [
+            {
+              counters: [
+                ['n', 'int'],
+                ['j', 'int'],
+              ],
+            },
+          ],
+        },
+      },
+      ['i:int', 'ch:char', 'n:int', 'j:int'],
     ],
   ];
   for (const [names, expected] of cases) {
@@ -126,6 +140,44 @@ test('the outermost loops of a source: their lines and counters', () => {
       lines.join(' / '),
     );
   }
+});
+
+test('the outermost loops of a line table: the tests of loops in no other', () => {
+  const test = (text, loop, body) => ({ kind: 'test', test: text, loop, body, counters: [] });
+  const counters = ['n', 'i', 'j', 'k'];
+  const cases = [
+    // number_pyramid: the rows' loop, the cells' loop inside it, an if.
+    [
+      {
+        9: { counters: [], steps: [test('i <= n', 'for', [9, 21])] },
+        13: { counters: [], steps: [test('k <= 2 * i - 1', 'for', [13, 19])] },
+        15: { counters: [], steps: [test('j == 1')] },
+      },
+      [9, 'i'],
+    ],
+    // Two loops one after the other, each with one inside.
+    [
+      {
+        2: { steps: [test('i >= 1', 'for', [2, 14])] },
+        6: { steps: [test('k >= 1', 'for', [6, 12])] },
+        16: { steps: [test('i <= n + 1', 'for', [16, 27])] },
+        19: { steps: [test('k >= 1', 'for', [19, 25])] },
+      },
+      [2, 'i', 16, 'i'],
+    ],
+    // A while loop's counter: the first counter its test names.
+    [{ 11: { steps: [test('j >= i', 'while', [11, 14])] } }, [11, 'j']],
+  ];
+  for (const [names, expected] of cases) {
+    assert.deepEqual(
+      loopsOf(names, counters).flatMap(({ line, counter }) => [line, counter]),
+      expected,
+      JSON.stringify(names),
+    );
+  }
+  // A table that names no loop (a line's counters alone, or no test of a loop).
+  assert.equal(loopsOf({ 10: [['n', 'int']] }, counters), null);
+  assert.equal(loopsOf({ 15: { steps: [test('j == 1')] } }, counters), null);
 });
 
 // The steps at which a pass begins (from 1).
@@ -229,6 +281,7 @@ test("the CSV's header and records: numbers, characters, blanks out of scope, wh
     check(13, { n: 2, ch: 34 }, 'i <= n', false),
     call(14, { n: 2, ch: 10 }, '\r\n'),
     statement(15, { n: 2, ch: 10 }),
+    statement(16, { n: 2, ch: 10 }, { console: true, wrote: encoder.encode('  1') }),
   ];
   const whole = [...csvParts((k) => steps[k - 1], steps.length, columns)].join('');
   assert.equal(
@@ -240,11 +293,12 @@ test("the CSV's header and records: numbers, characters, blanks out of scope, wh
       '3,13,2,"""",,i <= n is false',
       '4,14,2,10,,wrote a line end',
       '5,15,2,10,,no counter changed',
+      '6,16,2,10,,"wrote ""  1"""',
       '',
     ].join('\r\n'),
   );
   // In parts of any size, the same records, each whole in one part.
-  for (const rows of [1, 2, 4, 5, 100]) {
+  for (const rows of [1, 2, 4, 6, 100]) {
     const parts = [...csvParts((k) => steps[k - 1], steps.length, columns, rows)];
     assert.equal(parts.join(''), whole, `${rows} a part`);
     assert.equal(parts.length, Math.ceil(steps.length / rows), `${rows} a part`);
