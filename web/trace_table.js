@@ -387,7 +387,7 @@ export class TraceTable {
     const steps = `Steps ${from.toLocaleString('en')} to ${to.toLocaleString('en')}`;
     this.count.textContent =
       `${steps}${from > 1 ? ` (the last ${windowRows.toLocaleString('en')})` : ''} up to the one shown; ` +
-      'the CSV has every step of the run.';
+      `the CSV has every step ${stepper.trace.full ? 'kept' : 'of the run'}.`;
   }
 
   // The room of `height` pixels that rows not on the page take.
