@@ -409,3 +409,48 @@ test('number_rhombus 1000: a few rows on the page, the last 10,000 steps scrolle
   await shownIs(total);
   await few(total);
 });
+
+test('number_hourglass 2000: the CSV of 3,000,000 steps, the page answering while it is made', async () => {
+  await open('?program=number_hourglass&rows=2000&step=1', 1);
+  // A beat every 20 ms in the page: the longest gap between two while the
+  // file is made says whether the page answered.
+  const file = await page.evaluate(async () => {
+    let saved = null;
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      saved = { href: this.href, name: this.download };
+    };
+    try {
+      let last = performance.now();
+      let gap = 0;
+      const beat = setInterval(() => {
+        gap = Math.max(gap, performance.now() - last);
+        last = performance.now();
+      }, 20);
+      document.querySelector('.trace-bar button').click();
+      while (!saved) await new Promise((done) => setTimeout(done, 50));
+      clearInterval(beat);
+      const gapWhileMaking = gap;
+      const text = await (await fetch(saved.href)).text();
+      let records = 0;
+      for (let at = text.indexOf('\r\n'); at >= 0; at = text.indexOf('\r\n', at + 2)) records += 1;
+      const lastAt = text.lastIndexOf('\r\n', text.length - 3) + 2;
+      return {
+        name: saved.name,
+        records,
+        last: text.slice(lastAt, lastAt + 40),
+        size: text.length,
+        gap: gapWhileMaking,
+      };
+    } finally {
+      HTMLAnchorElement.prototype.click = click;
+    }
+  });
+  assert.equal(file.name, 'number_hourglass-2000-trace.csv');
+  assert.equal(file.records, 1 + 3_000_000);
+  assert.match(file.last, /^3000000,\d+,/);
+  assert.ok(file.size > 100_000_000, `${file.size} bytes`);
+  assert.ok(file.gap < 1000, `the page did not answer for ${Math.round(file.gap)} ms`);
+  await shownIs(1, 'after the download');
+  assert.match((await tableOf()).count, /the CSV has every step kept\.$/);
+});
