@@ -504,7 +504,7 @@ export class TraceTable {
           if (making.cancelled) return;
         }
       }
-      const blob = new Blob(blobs, { type: 'text/csv' });
+      const blob = new Blob(blobs, { type: 'text/csv;charset=utf-8' });
       if (this.url) URL.revokeObjectURL(this.url);
       this.url = URL.createObjectURL(blob);
       const link = make('a', { href: this.url, download: csvName(run.name, run.rows) });
