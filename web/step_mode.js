@@ -1,10 +1,11 @@
 // Step mode as one object the page turns on and off, shaped like a
 // terminal addon (activate(terminal), dispose()): it owns the panel
 // (web/step_panel.js), the keys that step in the terminal, the call a link
-// asks for (&step=K) and the address kept a link to the call shown. A
-// stepped run makes its stepper (web/stepper.js) as runOf() says; the
-// panel listens to it.
+// asks for (&step=K), the address kept a link to the call shown, and the
+// trace table (web/trace_table.js). A stepped run makes its stepper
+// (web/stepper.js) as runOf() says; the panel and the table listen to it.
 import { StepPanel } from './step_panel.js';
+import { TraceTable } from './trace_table.js';
 
 // The terminal's cursor keys in a stepped run: right on, left back, End to
 // the end.
@@ -20,6 +21,7 @@ export class StepMode {
   #link;
   #toggled;
   #panel = null;
+  #table = null;
   #target = 1; // the call the next stepped run stops after first
   #linkTimer;
   #run = null; // the run the page shows
@@ -43,10 +45,14 @@ export class StepMode {
       // The key the program's key wait takes, as a key typed would give it.
       endWait: () => this.#run?.take(' '),
     });
+    const { container, source } = this.#places;
+    this.#table = new TraceTable({ container, source, pause: () => this.#panel.pause() });
   }
 
   dispose() {
     clearTimeout(this.#linkTimer);
+    this.#table?.dispose();
+    this.#table = null;
     this.#panel?.dispose();
     this.#panel = null;
   }
@@ -82,11 +88,12 @@ export class StepMode {
     };
   }
 
-  // The run the page shows: the panel on its stepper (null: none).
+  // The run the page shows: the panel and the table on its stepper (null: none).
   show(run) {
     this.#run = run;
     if (this.#panel.stepper !== run.stepper) this.#panel.attach(run.stepper);
     this.#panel.runState(run);
+    this.#table.attach(run);
   }
 
   // A key typed in the terminal: true when step mode took it. The step

@@ -38,6 +38,7 @@ browser_tests() {
     tools/check-tmp.sh node tests/web/site_test.mjs build-web/site build-test/tests/expected_screens || status=1
     tools/check-tmp.sh node tests/web/step_test.mjs build-web/site build-test/tests/expected_screens build-test/bin || status=1
     tools/check-tmp.sh node tests/web/panel_test.mjs build-web/site || status=1
+    tools/check-tmp.sh node tests/web/trace_table_test.mjs build-web/site || status=1
     return "$status"
 }
 # The two engines side by side, each one's output shown whole when both
@@ -66,4 +67,4 @@ if ((${#failed[@]} > 0)); then
     exit 1
 fi
 
-node --test tests/web/runtime_test.mjs tests/web/stepper_test.mjs tests/web/outbox_test.mjs
+node --test tests/web/runtime_test.mjs tests/web/stepper_test.mjs tests/web/outbox_test.mjs tests/web/trace_csv_test.mjs
