@@ -5,7 +5,7 @@
 // to the one shown, and only the rows in its view are on the page, so that
 // a run of millions of steps steps as quickly as a short one. Everything
 // comes from the stepper's steps (callOf), as the program reported them.
-import { countersText, readable } from './stepper.js';
+import { countersText, readable, spacesOf } from './stepper.js';
 
 // The steps the table scrolls over at most: the last ones up to the step
 // shown. Only those in its view (and a few either side) are on the page.
@@ -114,7 +114,8 @@ export function happened(step, changed) {
     const set = step.counters.filter(({ name }) => changed.has(name));
     return set.length > 0 ? countersText(set) : 'no counter changed';
   }
-  return `wrote ${readable(step.wrote)}`;
+  const spaces = spacesOf(step.wrote);
+  return `wrote ${readable(step.wrote)}${spaces === null ? '' : ` (${spaces})`}`;
 }
 
 const printable = (value) => value >= 32 && value < 127;

@@ -288,12 +288,12 @@ test("the CSV's header and records: numbers, characters, blanks out of scope, wh
     whole,
     [
       'step,line,n,ch,i,what happened',
-      '1,10,2,"A",,"wrote ""  A"""',
+      '1,10,2,"A",,"wrote ""  A"" (2 spaces then A)"',
       `2,12,2,",",-3,"ch = ',', i = -3"`,
       '3,13,2,"""",,i <= n is false',
       '4,14,2,10,,wrote a line end',
       '5,15,2,10,,no counter changed',
-      '6,16,2,10,,"wrote ""  1"""',
+      '6,16,2,10,,"wrote ""  1"" (2 spaces then 1)"',
       '',
     ].join('\r\n'),
   );

@@ -149,12 +149,12 @@ test("number_pyramid 2: the rows up to the step shown, with the stepper's values
     table.rows.map((row) => [row.line, row.changed.join(' '), row.what]),
     [
       [pyramid.indent, 'n i', 'wrote 37 spaces'],
-      [pyramid.cell, 'j k', 'wrote "  1"'],
+      [pyramid.cell, 'j k', 'wrote "  1" (2 spaces then 1)'],
       [pyramid.end, 'j', 'wrote a line end'],
       [pyramid.indent, 'i', 'wrote 34 spaces'],
-      [pyramid.cell, 'j k', 'wrote "  2"'],
-      [pyramid.cell, 'j k', 'wrote "  1"'],
-      [pyramid.cell, 'j k', 'wrote "  2"'],
+      [pyramid.cell, 'j k', 'wrote "  2" (2 spaces then 2)'],
+      [pyramid.cell, 'j k', 'wrote "  1" (2 spaces then 1)'],
+      [pyramid.cell, 'j k', 'wrote "  2" (2 spaces then 2)'],
     ],
   );
   // A pass of the outer loop a group of its own, the second set apart by its rule.
