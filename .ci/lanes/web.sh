@@ -7,7 +7,7 @@
 # node. First the step copy the site's figures are built from, on its own
 # fixture.
 source "$(dirname "$0")/lane.sh"
-tools/check-tmp.sh tests/step_copy/step_copy_test.py
+tools/check-tmp.sh node --test tests/step_copy/step_copy_test.mjs
 cmake --workflow --preset web
 
 # The whole site, each file gzipped as a server sends it: at most 1 MiB.

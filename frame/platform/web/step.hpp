@@ -1,5 +1,5 @@
 // The page's step mode (web/stepper.js): the page's build compiles a copy of
-// each figure's source (tools/step_copy.py) in which every console call of
+// each figure's source (tools/step_copy.mjs) in which every console call of
 // its loops first goes through step(), with the call's line and the
 // counters in scope there, in the order they are declared. In step mode the
 // call's report (its line, its values, and where its bytes begin) is kept
