@@ -101,10 +101,72 @@ export function stepCopy(source, dump, file) {
   // for each of its instantiations.
   const counters = new Map(); // offset → { name, char, declared, from, to }
   const calls = new Map(); // offset of the call → { line, from, to }
+  const statements = new Map(); // offset → { line, from, to (after its `;`), wrap, call }
+  const tests = new Map(); // offset of the condition → { line, from, to, loop, body }
   const callStart = /^out\s*\.\s*printf\s*\(/;
 
-  const walk = (node, parent, grandparent, inFigure) => {
-    if (node.kind === 'LambdaExpr') inFigure = true;
+  // Where the statement whose expression ends at `at` ends: after its `;`.
+  const afterSemicolon = (at) => {
+    const rest = decoder.decode(text.subarray(at, at + 4096));
+    const found = /^(?:\s|\/\/[^\n]*\n|\/\*[\s\S]*?\*\/)*;/.exec(rest);
+    return found ? at + encoder.encode(found[0]).length : null;
+  };
+  const isExpression = (node) => /(Expr|Operator)$/.test(node.kind ?? '');
+  // A statement of the figure's own lambda: a declaration with an initial
+  // value or an expression, reported just after it; `wrap`: it is the
+  // body of a for, while, do, if or else, not in a block.
+  const statement = (node, wrap) => {
+    const reported =
+      node.kind === 'DeclStmt'
+        ? (node.inner ?? []).some((decl) => decl.kind === 'VarDecl' && decl.init)
+        : isExpression(node);
+    if (!reported) return;
+    const from = begin(node);
+    if (statements.has(from)) return;
+    const to = node.kind === 'DeclStmt' ? end(node) : afterSemicolon(end(node));
+    if (to === null) return;
+    statements.set(from, { line: lineOf(from), from, to, wrap, call: false });
+  };
+  const test = (cond, loop, owner) => {
+    if (!cond?.kind || !cond.range) return;
+    const from = begin(cond);
+    if (tests.has(from)) return;
+    const to = end(cond);
+    const written = decoder.decode(text.subarray(from, to)).replace(/\s+/g, ' ');
+    const body = loop ? [lineOf(begin(owner)), lineOf(end(owner))] : null;
+    tests.set(from, { line: lineOf(from), from, to, text: written, loop, body });
+  };
+  // The statements and tests of a statement of the figure's lambda.
+  const steps = (node) => {
+    const inner = node.inner ?? [];
+    const body = (child) => child?.kind && statement(child, true);
+    if (node.kind === 'CompoundStmt') {
+      for (const child of inner) if (child.kind) statement(child, false);
+    } else if (node.kind === 'ForStmt') {
+      // The init and the increment are no steps: their effect shows at
+      // the test after them. A condition that declares is left as it is.
+      if (!inner[1]?.kind) test(inner[2], 'for', node);
+      body(inner[4]);
+    } else if (node.kind === 'WhileStmt') {
+      if (!node.hasVar) test(inner[0], 'while', node);
+      body(inner[node.hasVar ? 2 : 1]);
+    } else if (node.kind === 'DoStmt') {
+      body(inner[0]);
+      test(inner[1], 'do', node);
+    } else if (node.kind === 'IfStmt') {
+      const at = (node.hasInit ? 1 : 0) + (node.hasVar ? 1 : 0);
+      if (!node.hasVar) test(inner[at], null, node);
+      body(inner[at + 1]);
+      if (node.hasElse) body(inner[at + 2]);
+    }
+  };
+
+  // `lambdas`: how many lambdas of the figure's file hold the node; the
+  // statements and tests are the outermost one's (a lambda in it may not
+  // see `out`).
+  const walk = (node, parent, grandparent, lambdas) => {
+    if (node.kind === 'LambdaExpr') lambdas += 1;
+    const inFigure = lambdas > 0;
     if (inFigure && (node.kind === 'VarDecl' || node.kind === 'ParmVarDecl') && node.name) {
       const type = bareType(node.type);
       // A for's own counter lives in the for; a block's in the block; a
@@ -128,12 +190,13 @@ export function stepCopy(source, dump, file) {
         calls.set(at, { line: lineOf(at), from: at, to: at + 3 });
       }
     }
+    if (lambdas === 1 && node.range) steps(node);
     for (const child of node.inner ?? []) {
-      if (child.kind && ours(child)) walk(child, node, parent, inFigure);
+      if (child.kind && ours(child)) walk(child, node, parent, lambdas);
     }
   };
   for (const node of nodes) {
-    if (node.kind && ours(node)) walk(node, null, null, false);
+    if (node.kind && ours(node)) walk(node, null, null, 0);
   }
   if (calls.size === 0) throw new StepCopyError(`${file}: no out.printf calls found`);
 
@@ -150,24 +213,89 @@ export function stepCopy(source, dump, file) {
     }
     return seen;
   };
+  const namesOf = (seen) => [...seen].map(([name, char]) => [name, char ? 'char' : 'int']);
+  const valuesOf = (seen) => [...seen.keys()].map((name) => `, ${name}`).join('');
 
-  const steps = {};
-  const pieces = [];
-  let done = 0;
+  // The edits, each an insertion at `at` or a replacement of `at` to `to`;
+  // at one place in the order of `rank`.
+  const edits = [];
+  const names = {};
   for (const call of [...calls.values()].sort((a, b) => a.from - b.from)) {
     const seen = inScope(call.from);
-    const names = [...seen].map(([name, char]) => [name, char ? 'char' : 'int']);
     const key = String(call.line);
-    if (key in steps && steps[key].map(([name]) => name).join() !== [...seen.keys()].join()) {
+    if (key in names && names[key].map(([name]) => name).join() !== [...seen.keys()].join()) {
       throw new StepCopyError(`${file}:${call.line}: two calls on one line see different counters`);
     }
-    steps[key] = names;
-    const values = [...seen.keys()].map((name) => `, ${name}`).join('');
-    pieces.push(decoder.decode(text.subarray(done, call.from)));
-    pieces.push(`::frame::platform::web::step(${call.line}, out${values})`);
-    done = call.to;
+    names[key] = namesOf(seen);
+    edits.push({
+      at: call.from,
+      to: call.to,
+      rank: 5,
+      text: `::frame::platform::web::step(${call.line}, out${valuesOf(seen)})`,
+    });
+  }
+  for (const one of statements.values()) {
+    one.call = [...calls.values()].some((call) => one.from <= call.from && call.from < one.to);
+  }
+
+  // Each line's steps, in the order they stand on it: what the page says
+  // of each, and its slot, which its report carries.
+  const lines = new Map();
+  const listed = [
+    ...[...calls.values()].map((call) => ({ kind: 'call', ...call })),
+    ...[...statements.values()].map((one) => ({ kind: 'statement', ...one })),
+    ...[...tests.values()].map((one) => ({ kind: 'test', ...one })),
+  ].sort((a, b) => a.from - b.from || (a.kind === 'statement' ? -1 : 1));
+  for (const step of listed) {
+    if (!lines.has(step.line)) lines.set(step.line, []);
+    const onLine = lines.get(step.line);
+    const slot = onLine.length;
+    if (slot >= 64) throw new StepCopyError(`${file}:${step.line}: more than 64 steps on one line`);
+    const at = step.kind === 'statement' ? step.to : step.from;
+    const seen = inScope(at);
+    const entry = { kind: step.kind, counters: namesOf(seen) };
+    if (step.kind === 'statement' && step.call) entry.call = true;
+    if (step.kind === 'test') {
+      entry.test = step.text;
+      if (step.loop) Object.assign(entry, { loop: step.loop, body: step.body });
+      edits.push({
+        at: step.from,
+        to: step.from,
+        rank: 1,
+        text: `::frame::platform::web::test(${step.line}, ${slot}, out, (`,
+      });
+      edits.push({
+        at: step.to,
+        to: step.to,
+        rank: 0,
+        text: `)).values(${valuesOf(seen).slice(2)})`,
+      });
+    } else if (step.kind === 'statement') {
+      if (step.wrap) {
+        edits.push({ at: step.from, to: step.from, rank: 0, text: '{ ' });
+      }
+      edits.push({
+        at: step.to,
+        to: step.to,
+        rank: 2,
+        text: ` ::frame::platform::web::after(${step.line}, ${slot}, out${valuesOf(seen)});${step.wrap ? ' }' : ''}`,
+      });
+    }
+    onLine.push(entry);
+  }
+
+  edits.sort((a, b) => a.at - b.at || a.rank - b.rank);
+  const pieces = [];
+  let done = 0;
+  for (const edit of edits) {
+    pieces.push(decoder.decode(text.subarray(done, edit.at)), edit.text);
+    done = edit.to;
   }
   pieces.push(decoder.decode(text.subarray(done)));
   const copy = `#include "frame/platform/web/step.hpp"\n#line 1 "${file}"\n${pieces.join('')}`;
-  return { copy, steps };
+  const table = {};
+  for (const [line, entries] of [...lines].sort((a, b) => a[0] - b[0])) {
+    table[line] = { counters: names[line] ?? entries[0].counters, steps: entries };
+  }
+  return { copy, steps: table };
 }

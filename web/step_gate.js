@@ -11,7 +11,11 @@ export class StepGate {
   #wake = null;
   #atInput = false; // the hold is the wait for keys'
 
-  constructor({ target = 1, kept, report, flush }) {
+  // `mode`: 'calls' (a step a console call) or 'statements' (a step a
+  // statement and a test); the program's reports are of that kind, and
+  // each counts as a call here.
+  constructor({ target = 1, kept, report, flush, mode = 'calls' }) {
+    this.mode = mode;
     this.allowed = Math.max(1, target) + 1; // the calls it may make unheld
     this.kept = kept;
     this.report = report;

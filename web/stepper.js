@@ -111,16 +111,27 @@ class Cells {
 }
 
 export class Stepper {
-  // `terminal` the run's, `names` the counters each line reports
-  // (bin/NAME.steps.json), `target` the call to stop after first,
+  // `terminal` the run's, `names` each line's steps and the counters they
+  // report (bin/NAME.steps.json), `target` the call to stop after first,
   // `gate` lets the program run on (`runTo(k)`: to the call after k) and
   // go on to its key wait (`goOn()`); `settled()` resolves once the
   // terminal shows what the page gave it; `changed(stepper)` is called once
-  // a call is shown; `kept` the calls kept.
-  constructor({ terminal, names, target = 1, gate, settled, changed, kept = callsKept }) {
+  // a call is shown; `kept` the calls kept; `mode` what a step is. In
+  // either mode a "call" below is a step.
+  constructor({
+    terminal,
+    names,
+    target = 1,
+    gate,
+    settled,
+    changed,
+    kept = callsKept,
+    mode = 'calls',
+  }) {
     this.terminal = terminal;
     this.names = names;
-    this.trace = new Trace(kept);
+    this.mode = mode; // 'calls': a step a console call; 'statements': a statement or a test
+    this.trace = new Trace(kept, { after: mode === 'statements' });
     this.target = Math.max(1, target); // the call asked for last: the program runs on past it
     this.gate = gate;
     this.shown = 0;
@@ -320,18 +331,52 @@ export class Stepper {
     }
   }
 
-  // Call k (from 1) as the page shows it: its line, its counters with their
-  // names, and what it wrote.
+  // Step k (from 1) as the page shows it: its line, its counters with
+  // their names, what it wrote, what it is (`kind`: 'call', 'statement' or
+  // 'test'), a test's text and outcome, the loop it tests if any (`loop`:
+  // 'for', 'while' or 'do'; `body`: its first and last lines), and the
+  // names of the counters that changed at it (those not shown at the step
+  // before, or with another value there).
   callOf(k) {
-    const line = this.trace.line(k);
+    const code = this.trace.code(k);
+    const line = code >> 8;
+    const kind = code & 3;
+    const step = this.stepOf(code);
+    const names = this.countersOf(code);
     const values = this.trace.values(k);
-    const names = this.names[line] ?? [];
-    return {
+    const counters = names.map(([name, type], i) => ({ name, kind: type, value: values[i] }));
+    const call = {
       number: k,
       line,
-      counters: names.map(([name, kind], i) => ({ name, kind, value: values[i] })),
+      counters,
       wrote: this.trace.written(k),
+      kind: kind === 0 ? 'call' : kind === 1 ? 'statement' : 'test',
+      test: kind >= 2 ? (step?.test ?? null) : null,
+      outcome: kind >= 2 ? kind === 3 : null,
+      loop: kind >= 2 ? (step?.loop ?? null) : null,
+      body: kind >= 2 ? (step?.body ?? null) : null,
+      console: kind === 0 || step?.call === true,
+      changed: [],
     };
+    const before = new Map();
+    if (k > 1) {
+      const values = this.trace.values(k - 1);
+      this.countersOf(this.trace.code(k - 1)).forEach(([name], i) => before.set(name, values[i]));
+    }
+    call.changed = counters
+      .filter(({ name, value }) => !before.has(name) || before.get(name) !== value)
+      .map(({ name }) => name);
+    return call;
+  }
+
+  // The entry of bin/NAME.steps.json of a report's step (a statement's or
+  // a test's; null for a call), and the counters it reports.
+  stepOf(code) {
+    return (code & 3) === 0 ? null : (this.names[code >> 8]?.steps?.[(code >> 2) & 63] ?? null);
+  }
+
+  countersOf(code) {
+    return (this.stepOf(code) ?? this.names[code >> 8])?.counters ?? [];
   }
 
   // The call that wrote the cell at column x, row y of the screen (0 if none

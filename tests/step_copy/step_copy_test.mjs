@@ -21,8 +21,14 @@ const root = resolve(here, '../..');
 const stepCopy = join(root, 'tools/step_copy.mjs');
 const compiler = process.env.CXX_FOR_STEP_COPY ?? 'clang++-14';
 
-// A reported call's `out`, as the copy writes it: its line, then its counters.
-const report = /::frame::platform::web::step\((\d+), out((?:, \w+)*)\)/g;
+// The reports, as the copy writes them: a call's `out` (its line, then its
+// counters), a test (its line, its slot, its condition, its counters) and
+// the report after a statement (its line, its slot, its counters).
+const callReport = /::frame::platform::web::step\((\d+), out((?:, \w+)*)\)/g;
+const testReport =
+  /::frame::platform::web::test\((\d+), (\d+), out, \((.*?)\)\)\.values\(((?:\w+(?:, )?)*)\)/g;
+const statementReport = / ::frame::platform::web::after\((\d+), (\d+), out((?:, \w+)*)\);/g;
+const list = (values) => values.split(', ').filter((name) => name !== '');
 
 // A directory of the test's own, gone when the test ends.
 function scratch(t) {
@@ -62,7 +68,7 @@ test('the copy and the names are the expected ones', (t) => {
   assert.deepEqual(names, JSON.parse(readFileSync(join(here, 'expected.steps.json'), 'utf8')));
 });
 
-test('each line stays, and each call reports its own line and counters', (t) => {
+test('each line stays, and each report names its own line, step and counters', (t) => {
   const { copy, names } = fixtureCopy(t);
   const source = readFileSync(join(here, 'figure.cpp'), 'utf8').split('\n');
   const lines = copy.split('\n');
@@ -75,15 +81,87 @@ test('each line stays, and each call reports its own line and counters', (t) => 
   source.forEach((line, i) => {
     const number = i + 1;
     const copied = lines[i + 2];
-    assert.equal(copied.replace(report, 'out'), line, `line ${number}`);
-    for (const [, at, values] of copied.matchAll(report)) {
+    const steps = names[number]?.steps ?? [];
+    for (const [, at, values] of copied.matchAll(callReport)) {
       assert.equal(Number(at), number, `a call on line ${number}`);
-      const counters = names[number].map(([name]) => name);
-      assert.deepEqual(values.split(', ').slice(1), counters, `line ${number}`);
-      reported.add(String(number));
+      assert.deepEqual(
+        list(values),
+        names[number].counters.map(([name]) => name),
+        `line ${number}`,
+      );
+      reported.add(`${number} call`);
     }
+    for (const [, at, slot, condition, values] of copied.matchAll(testReport)) {
+      const step = steps[Number(slot)];
+      assert.equal(Number(at), number, `a test on line ${number}`);
+      assert.deepEqual([step.kind, step.test], ['test', condition], `line ${number}`);
+      assert.deepEqual(
+        list(values),
+        step.counters.map(([name]) => name),
+        `line ${number}`,
+      );
+      reported.add(`${number} ${slot}`);
+    }
+    for (const [, at, slot, values] of copied.matchAll(statementReport)) {
+      // After the statement's end: a statement over two lines is its first's.
+      const step = names[at].steps[Number(slot)];
+      assert.ok(Number(at) <= number && Number(at) > number - 2, `a statement on line ${number}`);
+      assert.equal(step.kind, 'statement', `line ${number}`);
+      assert.deepEqual(
+        list(values),
+        step.counters.map(([name]) => name),
+        `line ${number}`,
+      );
+      reported.add(`${at} ${slot}`);
+    }
+    // Without its reports (and the braces a body outside a block was given
+    // for its own), the line is the figure's.
+    const bare = copied
+      .replace(callReport, 'out')
+      .replace(testReport, '$3')
+      .replace(statementReport, '')
+      .replace(/^(\s*)\{ (.*) \}$/, '$1$2');
+    assert.equal(bare, line, `line ${number}`);
   });
-  assert.deepEqual([...reported].sort(), Object.keys(names).sort());
+  // Every step listed is reported in the copy.
+  const listed = Object.entries(names).flatMap(([line, { steps }]) =>
+    steps.map((step, slot) => `${line} ${step.kind === 'call' ? 'call' : slot}`),
+  );
+  assert.deepEqual([...reported].sort(), [...new Set(listed)].sort());
+});
+
+// What the line table says of the steps worked out by hand from figure.cpp:
+// each loop's test and the lines of the loop, an if's test, and which
+// statements make a console call.
+test('the line table lists each step as it is written', (t) => {
+  const { names } = fixtureCopy(t);
+  const source = readFileSync(join(here, 'figure.cpp'), 'utf8').split('\n');
+  const lineOf = (text) => source.findIndex((line) => line.includes(text)) + 1;
+  const lineIs = (text) => source.findIndex((line) => line.trim() === text) + 1;
+  const stepsOf = (text) =>
+    names[lineOf(text)].steps.map(({ kind, test, loop, body, call }) =>
+      [kind, test, loop, body, call].filter((part) => part !== undefined),
+    );
+  const cases = [
+    [
+      'for (short i',
+      [['test', 'i <= n', 'for', [lineOf('for (short i'), lineOf('// Tests of') - 1]]],
+    ],
+    [
+      'for (int j',
+      [['test', 'j >= 1', 'for', [lineOf('for (int j'), lineOf('            {') - 1]]],
+    ],
+    ['while (m--', [['test', 'm-- > 2', 'while', [lineOf('while (m--'), lineOf('total += m;')]]]],
+    ['while (m < 0)', [['test', 'm < 0', 'do', [lineIs('do'), lineOf('while (m < 0)')]]]],
+    ['if (m == 1)', [['test', 'm == 1']]],
+    ['else if (m > 1)', [['test', 'm > 1']]],
+    ['int m = n;', [['statement']]],
+    ['--m;', [['statement']]],
+    ['out.printf(odd', [['statement', true], ['call']]],
+    ['j > 1 ?', [['statement', true], ['call'], ['call']]],
+  ];
+  // A for's line: its test alone, the init and the increment no steps.
+  for (const [text, steps] of cases) assert.deepEqual(stepsOf(text), steps, text);
 });
 
 test('the copy compiles', (t) => {
@@ -171,7 +249,7 @@ test("only the figure file's lambdas count, their places replayed in order", () 
   };
   const dump = [other, main].map((node) => JSON.stringify(node, null, 2)).join('\n');
   const { copy, steps } = copyOf(source, dump, 'figure.cpp');
-  assert.deepEqual(steps, { 3: [] });
+  assert.deepEqual(steps, { 3: { counters: [], steps: [{ kind: 'call', counters: [] }] } });
   assert.equal(copy.split('\n')[3], '  out.printf("a");');
   assert.match(copy.split('\n')[4], /\{ ::frame::platform::web::step\(3, out\)\.printf\("b"\)/);
 });

@@ -57,7 +57,8 @@ async function program({ stepper, gate }, calls, drawn = null) {
   let made = 0;
   for (const [line, values, bytes] of calls) {
     made += 1;
-    if (made <= gate.kept + 1) gate.call(line, Int32Array.from(values), 0);
+    // A call's report: its line, as frame/platform/web/step.hpp codes it.
+    if (made <= gate.kept + 1) gate.call(line << 8, Int32Array.from(values), 0);
     if (made > gate.allowed && made <= gate.kept) {
       const held = gate.hold();
       if (held) await held;
@@ -83,10 +84,12 @@ test('each call its line, counters and bytes; Back writes the bytes again up to 
   const run = stepped({
     terminal: screen,
     names: {
-      11: [
-        ['n', 'int'],
-        ['i', 'int'],
-      ],
+      11: {
+        counters: [
+          ['n', 'int'],
+          ['i', 'int'],
+        ],
+      },
     },
     settled: async () => {},
   });
