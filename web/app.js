@@ -179,11 +179,13 @@ function showProgram(entry) {
 }
 
 // The address bar: a link to the program, to its figure once the program
-// has read a row count, and to the call shown once a stepped run pauses.
-function link(name, rows = null, step = null) {
+// has read a row count, and to the call shown once a stepped run pauses
+// (the step of every statement: `steps` 'statements').
+function link(name, rows = null, step = null, steps = 'calls') {
   const query = new URLSearchParams({ program: name });
   if (rows !== null) query.set('rows', String(rows));
   if (step !== null) query.set('step', String(step));
+  if (step !== null && steps === 'statements') query.set('steps', steps);
   history.replaceState(null, '', `?${query}`);
 }
 
@@ -297,9 +299,13 @@ if (asked === null) {
   const rows = query.get('rows');
   const asksRows = rows !== null && entry.asksRows;
   // &step=K with the rows: the run stopped after call K.
+  // &steps=statements: a step a statement (at step K, or the first).
   const step = query.get('step');
+  const steps = query.get('steps') === 'statements' ? 'statements' : 'calls';
   if (step !== null && /^[0-9]{1,9}$/.test(step) && Number(step) > 0) {
-    stepMode.openAt(Number(step));
+    stepMode.openAt(Number(step), steps);
+  } else if (steps === 'statements') {
+    stepMode.openAt(1, steps);
   }
   if (asksRows && /^[+-]?[0-9]{1,9}$/.test(rows)) {
     run(asked, `${rows}\r`).catch(() => {});

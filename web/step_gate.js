@@ -24,9 +24,11 @@ export class StepGate {
     this.released = false; // the wait for keys let go on
   }
 
-  call(line, values, at) {
-    this.calls += 1;
-    this.report(line, values, at);
+  // A report (`code` its first word, frame/platform/web/step.hpp): stepped
+  // by statements, a call's says where the figure begins and is no step.
+  call(code, values, at) {
+    if (this.mode !== 'statements' || (code & 3) !== 0) this.calls += 1;
+    this.report(code, values, at);
   }
 
   // The program is at a call past those allowed.

@@ -5,7 +5,7 @@
 // to its call and line (hover, or the arrow keys on "Point at cells") and
 // from a source line to its cells (hover or focus on the line).
 import { columns, rows } from './screen.js';
-import { callsKept, countersText, readable } from './stepper.js';
+import { callsKept, countersText, readable, stepSaid } from './stepper.js';
 
 function make(tag, properties = {}, ...children) {
   const node = Object.assign(document.createElement(tag), properties);
@@ -53,6 +53,34 @@ export class StepPanel {
       ),
     );
     this.position = make('output', { id: 'step-position', textContent: '' });
+    // What a step is: a console call, or every statement and test.
+    this.granularity = make(
+      'select',
+      { id: 'step-granularity' },
+      make('option', { value: 'calls', textContent: 'console calls only', selected: true }),
+      make('option', { value: 'statements', textContent: 'every statement' }),
+    );
+    this.granularity.addEventListener('change', () => {
+      if (this.mode.checked) toggled(true);
+    });
+    // A pass of a loop at a time (statement steps): the loop chosen (a
+    // source line clicked chooses the loop around it; by default the
+    // innermost loop of the step shown), and a step to go to.
+    this.loop = make('select', { id: 'step-loop' });
+    this.passButton = button('Next pass', 'step-pass', () => this.toLoop('nextPass'));
+    this.outButton = button('Out of the loop', 'step-out', () => this.toLoop('outOfLoop'));
+    this.goTo = make('input', { type: 'number', id: 'step-go', min: '1', step: '1', size: 8 });
+    this.goTo.addEventListener('change', () => {
+      const k = Number(this.goTo.value);
+      if (Number.isInteger(k) && k > 0) this.act(() => this.stepper.show(k));
+    });
+    this.loops = make(
+      'div',
+      { className: 'step-controls step-loops', hidden: true },
+      make('label', {}, 'Loop ', this.loop),
+      this.passButton,
+      this.outButton,
+    );
     this.wrote = make('p', { id: 'step-wrote' });
     this.limit = make('p', { id: 'step-limit', hidden: true });
     this.pointer = make('div', {
@@ -75,11 +103,14 @@ export class StepPanel {
       this.playButton,
       make('label', {}, 'Speed ', this.speed),
       this.endButton,
+      make('label', {}, 'Go to step ', this.goTo),
       this.position,
     );
     this.nodes = [
       make('label', { className: 'step-mode' }, this.mode, ' Step through the calls'),
+      make('label', { className: 'step-mode' }, 'Steps: ', this.granularity),
       this.controls,
+      this.loops,
       this.wrote,
       this.limit,
       this.pointer,
@@ -103,6 +134,9 @@ export class StepPanel {
       { signal },
     );
     source.addEventListener('mouseleave', () => this.lineCells(null), { signal });
+    source.addEventListener('click', (event) => this.chooseLoop(event.target.closest?.('.line')), {
+      signal,
+    });
     source.addEventListener('focusin', (event) => this.lineCells(event.target.closest?.('.line')), {
       signal,
     });
@@ -173,6 +207,17 @@ export class StepPanel {
     for (const node of [this.backButton, this.stepButton, this.playButton, this.endButton]) {
       node.disabled = true;
     }
+    const loops = stepper?.mode === 'statements' ? stepper.loops() : [];
+    this.loops.hidden = loops.length === 0;
+    this.loop.replaceChildren(
+      make('option', { value: '', textContent: 'the innermost one of the step shown' }),
+      ...loops.map((loop) =>
+        make('option', {
+          value: String(loop.line),
+          textContent: `line ${loop.line}: ${loop.loop} (${loop.test})`,
+        }),
+      ),
+    );
     this.position.textContent = stepper ? 'Waiting for the answer.' : '';
     this.wrote.textContent = '';
     this.pointed.textContent = '';
@@ -233,18 +278,28 @@ export class StepPanel {
     const k = stepper.shown;
     const total = stepper.total;
     const call = stepper.callOf(k);
-    this.position.textContent = `call ${k} of ${total ?? `at least ${stepper.trace.count}`}`;
+    const what = stepper.mode === 'statements' ? 'step' : 'call';
+    this.position.textContent = `${what} ${k} of ${total ?? `at least ${stepper.trace.count}`}`;
+    this.goTo.max = String(total ?? '');
+    if (document.activeElement !== this.goTo) this.goTo.value = String(k);
     this.backButton.disabled = k <= 1;
     this.stepButton.disabled = total !== null && k >= total;
     this.endButton.disabled = total !== null && k >= total;
     this.playButton.disabled = total !== null && k >= total && !this.playing;
-    this.wrote.textContent = `Line ${call.line} wrote ${readable(call.wrote)}.`;
+    this.wrote.textContent =
+      call.kind === 'call'
+        ? `Line ${call.line} wrote ${readable(call.wrote)}.`
+        : `${stepSaid(call).replace(/^l/, 'L')}.`;
+    // The counters this step changed, marked and said.
     this.list.replaceChildren(
-      ...call.counters.flatMap((counter) => [
-        make('dt', { textContent: counter.name }),
-        make('dd', { textContent: countersText([counter]).split(' = ')[1] }),
-      ]),
+      ...call.counters.flatMap((counter) => {
+        const changed = call.changed.includes(counter.name) ? 'changed' : '';
+        const value = make('dd', { className: changed }, countersText([counter]).split(' = ')[1]);
+        if (changed) value.append(make('span', { className: 'step-changed' }, ' (changed)'));
+        return [make('dt', { className: changed, textContent: counter.name }), value];
+      }),
     );
+    this.passButton.disabled = this.outButton.disabled = total !== null && k >= total;
     if (stepper.trace.full) {
       this.limit.hidden = false;
       this.limit.textContent =
@@ -265,10 +320,35 @@ export class StepPanel {
   announce(stepper) {
     const call = stepper.callOf(stepper.shown);
     const counters = countersText(call.counters);
-    const text = `line ${call.line}: wrote ${readable(call.wrote)}${counters ? `; ${counters}` : ''}`;
+    const said =
+      call.kind === 'call' ? `line ${call.line}: wrote ${readable(call.wrote)}` : stepSaid(call);
+    const changed =
+      call.kind === 'call' || call.changed.length === 0
+        ? ''
+        : `; changed: ${call.changed.join(', ')}`;
+    const text = `${said}${counters ? `; ${counters}` : ''}${changed}`;
     if (this.announced === stepper.shown && this.announcer.textContent === text) return;
     this.announced = stepper.shown;
     this.announcer.textContent = text;
+  }
+
+  // The loop a source line is in chosen for Next pass and Out of the loop.
+  chooseLoop(node) {
+    if (!this.stepper || this.loops.hidden || !node) return;
+    const loop = this.stepper.loopAround(Number(node.dataset.line));
+    if (loop) this.loop.value = String(loop.line);
+  }
+
+  // Next pass or Out of the loop, on the loop chosen (or the innermost one
+  // of the step shown).
+  toLoop(action) {
+    const stepper = this.stepper;
+    if (!stepper || stepper.shown === 0) return;
+    const line = Number(this.loop.value);
+    const loop = line
+      ? stepper.loops().find((one) => one.line === line)
+      : stepper.loopAround(stepper.callOf(stepper.shown).line);
+    if (loop) this.act(() => stepper[action](loop));
   }
 
   // Marks `line` of the source as the current call's (scrolled into view),

@@ -15,6 +15,9 @@ export const callsKept = 3_000_000;
 // A show on from the call shown writes the calls' bytes on; one further
 // than these writes the screen again, which costs the same at any call.
 const onwardCalls = 10_000;
+// A seek (Next pass, Out of the loop) lets the program run on this many
+// steps at a time while it looks.
+const seekCalls = 4096;
 const onwardBytes = 64 * 1024;
 const decoder = new TextDecoder();
 
@@ -57,6 +60,16 @@ export function countersText(counters) {
         : `${name} = ${value}`,
     )
     .join(', ');
+}
+
+// What a step did, as the page says it: "line 13: k <= 2 * i - 1 is false",
+// "line 10: wrote 37 spaces", "line 16: j = -1" (the counters it changed).
+export function stepSaid(call) {
+  const at = `line ${call.line}`;
+  if (call.kind === 'test') return `${at}: ${call.test} is ${call.outcome}`;
+  if (call.console) return `${at}: wrote ${readable(call.wrote)}`;
+  const changed = call.counters.filter(({ name }) => call.changed.includes(name));
+  return `${at}: ${changed.length > 0 ? countersText(changed) : 'no counter changed'}`;
 }
 
 // Which call last wrote each cell of the screen, and where the cursor is,
@@ -162,7 +175,7 @@ export class Stepper {
   // them (from the first call on), false while the page does.
   record(bytes) {
     this.trace.append(bytes);
-    return this.trace.count > 0;
+    return this.trace.count > 0 || this.trace.reportedAt !== null;
   }
 
   // A call the program reports: the program itself is held in its worker
@@ -231,6 +244,87 @@ export class Stepper {
 
   toEnd() {
     return this.show(Infinity);
+  }
+
+  // A statement-stepped run's loops (from bin/NAME.steps.json), each as its
+  // test: { line, code (its report's, without the outcome), loop ('for',
+  // 'while', 'do'), test, body ([first line, last line]) }, in the order of
+  // their lines.
+  loops() {
+    const loops = [];
+    for (const [line, entry] of Object.entries(this.names)) {
+      (entry.steps ?? []).forEach((step, slot) => {
+        if (step.kind === 'test' && step.loop) {
+          const code = (Number(line) << 8) | (slot << 2);
+          loops.push({
+            line: Number(line),
+            code,
+            loop: step.loop,
+            test: step.test,
+            body: step.body,
+          });
+        }
+      });
+    }
+    return loops.sort((a, b) => a.line - b.line);
+  }
+
+  // The innermost loop whose lines hold `line` (null if none).
+  loopAround(line) {
+    let found = null;
+    for (const loop of this.loops()) {
+      const [first, last] = loop.body;
+      if (
+        first <= line &&
+        line <= last &&
+        (!found || last - first < found.body[1] - found.body[0])
+      ) {
+        found = loop;
+      }
+    }
+    return found;
+  }
+
+  // Whether step k is `loop`'s test.
+  testOf(k, loop) {
+    const code = this.trace.code(k);
+    return (code & 2) !== 0 && (code & ~3) === loop.code;
+  }
+
+  // On to the loop's next test; out of the loop: to the step after its
+  // test fails. Either goes to the last step if the run gets there first.
+  nextPass(loop) {
+    return this.seek((k) => this.testOf(k, loop));
+  }
+
+  outOfLoop(loop) {
+    return this.seek(
+      (k) => k > 1 && this.testOf(k - 1, loop) && (this.trace.code(k - 1) & 1) === 0,
+    );
+  }
+
+  // The first step after the one asked for last that is `found(k)`, as far
+  // as the program has to run for it, once the shows asked for before are
+  // done.
+  seek(found) {
+    this.busy = this.busy.then(async () => {
+      let k = this.target + 1;
+      for (;;) {
+        for (; k < this.trace.count; k++) {
+          if (found(k)) return this.go(k);
+        }
+        if (this.total !== null || this.trace.full || this.ended || this.closed) {
+          if (k === this.trace.count && found(k)) return this.go(k);
+          return this.go(Infinity);
+        }
+        const arrived = new Promise((resolve) => {
+          this.arrived = resolve;
+        });
+        this.gate.runTo(this.trace.count + seekCalls);
+        await arrived;
+      }
+    });
+    return this.busy;
   }
 
   queue(which) {

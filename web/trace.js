@@ -5,7 +5,8 @@
 // the next step's begin, the last step's where the program first waits
 // after it. A call is reported before its bytes, a statement or a test
 // after what it wrote (`after`): its bytes begin where the step before it
-// was reported.
+// was reported (the first's where a call before it said the figure
+// begins, if one did).
 export class Trace {
   constructor(kept, { after = false } = {}) {
     this.kept = kept;
@@ -33,6 +34,11 @@ export class Trace {
   // Keeps a step (`code` its report's first word); false when it is past
   // the steps kept.
   call(code, values) {
+    if (this.after && (code & 3) === 0) {
+      // Where the figure's bytes begin, before its first step.
+      if (this.count === 0) this.reportedAt = this.size;
+      return false;
+    }
     if (this.count >= this.kept || this.end !== null) {
       // The last call kept takes the rest of the figure's bytes.
       this.full = this.count >= this.kept;

@@ -295,7 +295,9 @@ test(
       assert.equal(run.text(), plain.text(), program);
       const names = JSON.parse(readFileSync(join(webBin, `${program}.steps.json`), 'utf8'));
       assert.ok(run.calls.length > 10, program);
-      for (const report of run.calls) {
+      // A call before the first step only says where the figure begins.
+      const steps = reported(run.calls[0])[1] === 'call' ? run.calls.slice(1) : run.calls;
+      for (const report of steps) {
         const [line, kind] = reported(report);
         const step = names[line]?.steps?.[(report.code >> 2) & 63];
         assert.ok(kind !== 'call', `${program}:${line}: a call reported by statements`);

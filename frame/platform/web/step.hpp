@@ -83,14 +83,16 @@ constexpr std::int32_t report_code(int line, int slot, int kind)
     return static_cast<std::int32_t>((line << 8) | (slot << 2) | kind);
 }
 
+// Keeps a report; `counted`: it is a step, which the page may hold the
+// program at.
 template <class Out, class... Counters>
-void report(std::int32_t code, Out& out, Counters... counters)
+void report(std::int32_t code, Out& out, bool counted, Counters... counters)
 {
     // Past the reports kept, only the first is told.
     if (calls > reports.kept) {
         return;
     }
-    calls += 1;
+    calls += counted ? 1 : 0;
     constexpr auto size = static_cast<std::int32_t>(3 + sizeof...(counters));
     if (reports.used + size > static_cast<std::int32_t>(std::size(reports.words))) {
         page_step(0);
@@ -102,7 +104,7 @@ void report(std::int32_t code, Out& out, Counters... counters)
     [[maybe_unused]] std::int32_t* value = words + 3;
     ((*value++ = static_cast<std::int32_t>(counters)), ...);
     reports.used += size;
-    if (calls > reports.allowed && calls <= reports.kept) {
+    if (counted && calls > reports.allowed && calls <= reports.kept) {
         // The bytes of the reports before are the page's first.
         out.flush();
         page_step(1);
@@ -117,13 +119,22 @@ concept stepped_console = requires(Out& out)
     out.held();
 };
 
-// Before a console call.
+// Whether a statement-stepped run has told the page where its figure's
+// bytes begin.
+inline bool figure_begun = false;
+
+// Before a console call. Stepped by statements, a call before the first
+// step says where the figure's bytes begin (the first step's begin there),
+// and is no step.
 template <class Out, class... Counters>
 Out& step(int line, Out& out, Counters... counters)
 {
     if constexpr (stepped_console<Out>) {
         if (stepping == by_calls) {
-            report(report_code(line, 0, 0), out, counters...);
+            report(report_code(line, 0, 0), out, true, counters...);
+        } else if (stepping == by_statements && calls == 0 && !figure_begun) {
+            figure_begun = true;
+            report(report_code(line, 0, 0), out, false);
         }
     }
     return out;
@@ -135,7 +146,7 @@ void after(int line, int slot, Out& out, Counters... counters)
 {
     if constexpr (stepped_console<Out>) {
         if (stepping == by_statements) {
-            report(report_code(line, slot, 1), out, counters...);
+            report(report_code(line, slot, 1), out, true, counters...);
         }
     }
 }
@@ -155,7 +166,7 @@ struct tested {
     {
         if constexpr (stepped_console<Out>) {
             if (stepping == by_statements) {
-                report(report_code(line, slot, outcome ? 3 : 2), out, counters...);
+                report(report_code(line, slot, outcome ? 3 : 2), out, true, counters...);
             }
         }
         return outcome;
