@@ -303,7 +303,7 @@ export class StepPanel {
     if (stepper.trace.full) {
       this.limit.hidden = false;
       this.limit.textContent =
-        `Only the first ${callsKept.toLocaleString('en')} calls are kept: ` +
+        `Only the first ${callsKept.toLocaleString('en')} ${what}s are kept: ` +
         'the last one shows the rest of the figure.';
     }
     this.highlight(call.line, true);

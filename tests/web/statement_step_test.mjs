@@ -14,7 +14,9 @@ import { openSite, poll, screenOf, test } from './browser.mjs';
 
 const [siteDir, expectedProgram, nativeBin] = process.argv.slice(2);
 if (!siteDir || !expectedProgram || !nativeBin) {
-  console.error('usage: node statement_step_test.mjs SITE_DIR EXPECTED_SCREENS_PROGRAM NATIVE_BIN_DIR');
+  console.error(
+    'usage: node statement_step_test.mjs SITE_DIR EXPECTED_SCREENS_PROGRAM NATIVE_BIN_DIR',
+  );
   process.exit(2);
 }
 
@@ -223,7 +225,9 @@ for (const figure of families) {
     }
     // The steps' bytes, one after another, are the native figure's, and the
     // screen at the end the native one.
-    const figureText = steps.map((step) => asPipe(decoder.decode(new Uint8Array(step.wrote)))).join('');
+    const figureText = steps
+      .map((step) => asPipe(decoder.decode(new Uint8Array(step.wrote))))
+      .join('');
     const nativeText = native(figure);
     assert.ok(figureText.length > 0);
     assert.equal(nativeText.slice(nativeText.length - figureText.length), figureText);
@@ -280,7 +284,9 @@ test('a test, an assignment and a console call as the page says them, the change
   const view = () =>
     page.evaluate(() => ({
       position: document.getElementById('step-position').textContent,
-      current: [...document.querySelectorAll('#source .line[aria-current]')].map((n) => n.dataset.line),
+      current: [...document.querySelectorAll('#source .line[aria-current]')].map(
+        (n) => n.dataset.line,
+      ),
       wrote: document.getElementById('step-wrote').textContent,
       region: document.querySelector('[role="region"][aria-label="Counters"]')?.innerText,
       marked: [...document.querySelectorAll('#counters dt.changed')].map((n) => n.textContent),
@@ -292,7 +298,10 @@ test('a test, an assignment and a console call as the page says them, the change
   assert.equal(test.wrote, `Line ${inner}: k <= 2 * i - 1 is false.`);
   assert.equal(test.region.replace(/\s+/g, ' ').trim(), 'Counters n 1 i 1 j -2 k 2 (changed)');
   assert.deepEqual(test.marked, ['k']);
-  assert.equal(test.said, `line ${inner}: k <= 2 * i - 1 is false; n = 1, i = 1, j = -2, k = 2; changed: k`);
+  assert.equal(
+    test.said,
+    `line ${inner}: k <= 2 * i - 1 is false; n = 1, i = 1, j = -2, k = 2; changed: k`,
+  );
   await page.evaluate(() => window.figuresPage.steps.stepper.show(7));
   const assigned = await view();
   assert.equal(assigned.wrote, `Line ${assignment}: j = -1.`);
@@ -341,7 +350,10 @@ test('next pass and out of the loop, on the loop of the step shown or the one of
     'the end',
   );
   await poll(
-    async () => ((await shown()) === (await page.evaluate(() => window.figuresPage.steps.stepper.total)) ? true : undefined),
+    async () =>
+      (await shown()) === (await page.evaluate(() => window.figuresPage.steps.stepper.total))
+        ? true
+        : undefined,
     'the last step',
   );
   assert.deepEqual(await at(), [outer, 'test', false, 4]);

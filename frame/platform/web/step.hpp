@@ -84,9 +84,10 @@ constexpr std::int32_t report_code(int line, int slot, int kind)
 }
 
 // Keeps a report; `counted`: it is a step, which the page may hold the
-// program at.
+// program at. Out of line, and off the unstepped path of the calls below:
+// an unstepped run pays a test of `stepping` a report.
 template <class Out, class... Counters>
-void report(std::int32_t code, Out& out, bool counted, Counters... counters)
+[[gnu::noinline, gnu::cold]] void report(std::int32_t code, Out& out, bool counted, Counters... counters)
 {
     // Past the reports kept, only the first is told.
     if (calls > reports.kept) {
@@ -130,11 +131,13 @@ template <class Out, class... Counters>
 Out& step(int line, Out& out, Counters... counters)
 {
     if constexpr (stepped_console<Out>) {
-        if (stepping == by_calls) {
-            report(report_code(line, 0, 0), out, true, counters...);
-        } else if (stepping == by_statements && calls == 0 && !figure_begun) {
-            figure_begun = true;
-            report(report_code(line, 0, 0), out, false);
+        if (stepping != unstepped) [[unlikely]] {
+            if (stepping == by_calls) {
+                report(report_code(line, 0, 0), out, true, counters...);
+            } else if (calls == 0 && !figure_begun) {
+                figure_begun = true;
+                report(report_code(line, 0, 0), out, false);
+            }
         }
     }
     return out;
@@ -145,7 +148,7 @@ template <class Out, class... Counters>
 void after(int line, int slot, Out& out, Counters... counters)
 {
     if constexpr (stepped_console<Out>) {
-        if (stepping == by_statements) {
+        if (stepping == by_statements) [[unlikely]] {
             report(report_code(line, slot, 1), out, true, counters...);
         }
     }
@@ -165,7 +168,7 @@ struct tested {
     bool values(Counters... counters) const
     {
         if constexpr (stepped_console<Out>) {
-            if (stepping == by_statements) {
+            if (stepping == by_statements) [[unlikely]] {
                 report(report_code(line, slot, outcome ? 3 : 2), out, true, counters...);
             }
         }
