@@ -87,7 +87,8 @@ constexpr std::int32_t report_code(int line, int slot, int kind)
 // program at. Out of line, and off the unstepped path of the calls below:
 // an unstepped run pays a test of `stepping` a report.
 template <class Out, class... Counters>
-[[gnu::noinline, gnu::cold]] void report(std::int32_t code, Out& out, bool counted, Counters... counters)
+[[gnu::noinline, gnu::cold]] void report(std::int32_t code, Out& out, bool counted,
+                                         Counters... counters)
 {
     // Past the reports kept, only the first is told.
     if (calls > reports.kept) {
