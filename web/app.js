@@ -129,7 +129,8 @@ function showRun(run) {
   } else if (run.keyWait) {
     say(`${note}${run.name} waits for a key: press a key in the terminal to end it.`);
   } else if (run.stepper) {
-    say(`${note}Running ${run.name} one call at a time: → and ← in the terminal step too.`);
+    const step = run.stepper.mode === 'statements' ? 'statement' : 'call';
+    say(`${note}Running ${run.name} one ${step} at a time: → and ← in the terminal step too.`);
   } else {
     say(`${note}Running ${run.name}.`);
   }
