@@ -111,7 +111,9 @@ export function stepCopy(source, dump, file) {
     const found = /^(?:\s|\/\/[^\n]*\n|\/\*[\s\S]*?\*\/)*;/.exec(rest);
     return found ? at + encoder.encode(found[0]).length : null;
   };
-  const isExpression = (node) => /(Expr|Operator)$/.test(node.kind ?? '');
+  // An expression as a statement (one whose call binds temporaries to
+  // references is in an ExprWithCleanups).
+  const isExpression = (node) => /(Expr|Operator|ExprWithCleanups)$/.test(node.kind ?? '');
   // A statement of the figure's own lambda: a declaration with an initial
   // value or an expression, reported just after it; `wrap`: it is the
   // body of a for, while, do, if or else, not in a block.
@@ -125,7 +127,10 @@ export function stepCopy(source, dump, file) {
     if (statements.has(from)) return;
     const to = node.kind === 'DeclStmt' ? end(node) : afterSemicolon(end(node));
     if (to === null) return;
-    statements.set(from, { line: lineOf(from), from, to, wrap, call: false });
+    // Its counters are those in scope at its last token (its `;` may be past
+    // the end of a for whose body it is).
+    const last = placed(node.range.end).offset;
+    statements.set(from, { line: lineOf(from), from, to, last, wrap, call: false });
   };
   const test = (cond, loop, owner) => {
     if (!cond?.kind || !cond.range) return;
@@ -251,7 +256,7 @@ export function stepCopy(source, dump, file) {
     const onLine = lines.get(step.line);
     const slot = onLine.length;
     if (slot >= 64) throw new StepCopyError(`${file}:${step.line}: more than 64 steps on one line`);
-    const at = step.kind === 'statement' ? step.to : step.from;
+    const at = step.kind === 'statement' ? step.last : step.from;
     const seen = inScope(at);
     const entry = { kind: step.kind, counters: namesOf(seen) };
     if (step.kind === 'statement' && step.call) entry.call = true;

@@ -177,6 +177,28 @@ test('the copy compiles', (t) => {
   assert.equal(done.status, 0, done.stderr);
 });
 
+// A lambda that is no template is dumped once, its statements as the
+// compiler made them: a call whose arguments are bound to references is in
+// an ExprWithCleanups. Each is reported as in a generic one, with the
+// counters in scope at it (a for's, for a body that is no block).
+test('a lambda that is no template', (t) => {
+  const work = scratch(t);
+  const source =
+    'struct by_reference { template <class... T> int printf(char const*, T const&...); };\n' +
+    'int main() { by_reference o; [](by_reference& out, int n) {\n' +
+    '    for (int i = 0; i < n; ++i) out.printf("%d", i + 1);\n' +
+    '}(o, 3); }\n';
+  writeFileSync(join(work, 'source.cpp'), source);
+  const made = makeCopy('source.cpp', work);
+  assert.equal(made.status, 0, made.complaints);
+  assert.equal(
+    readFileSync(made.copy, 'utf8').split('\n')[4],
+    '    for (int i = 0; ::frame::platform::web::test(3, 0, out, (i < n)).values(n, i); ++i)' +
+      ' { ::frame::platform::web::step(3, out, n, i).printf("%d", i + 1);' +
+      ' ::frame::platform::web::after(3, 1, out, n, i); }',
+  );
+});
+
 test('what it refuses', async (t) => {
   const figure = (lambda) =>
     `#include "console.hpp"\nint main(int c, char** v) { return run(c, v, ${lambda}); }\n`;
