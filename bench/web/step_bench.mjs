@@ -138,7 +138,7 @@ try {
       const { kept } = results[i][0];
       console.log(
         `${name}: number_rhombus ${rows} rows (${results[i][0].total} ${what}), medians of ${rounds}:\n` +
-          `  plain run ${plain.toFixed(1)} ms; first call shown ${of((r) => r.first)} ms\n` +
+          `  plain run ${plain.toFixed(1)} ms; first ${what.slice(0, -1)} shown ${of((r) => r.first)} ms\n` +
           `  Step ${of((r) => median(r.steps))} ms (slowest ${slowest((r) => r.steps)}),` +
           ` Back ${of((r) => median(r.backs))} ms (slowest ${slowest((r) => r.backs)}) at call 60\n` +
           `  To the end ${toEnd.toFixed(1)} ms (${(toEnd / plain).toFixed(2)}x the plain run);` +
