@@ -488,3 +488,22 @@ test('next pass and out of the loop: on to its test, past its test that fails, o
   assert.equal(stepper.shown, 9);
   await ran;
 });
+
+test('stepped by statements past the steps kept: the program runs on, the last step kept showing the rest', async () => {
+  const screen = terminal();
+  const run = stepped({
+    terminal: screen,
+    names: statementNames,
+    settled: async () => {},
+    mode: 'statements',
+    kept: 4,
+  });
+  const { stepper } = run;
+  const ran = statementProgram(run, screen);
+  await stepper.toEnd();
+  await ran;
+  assert.deepEqual([stepper.total, stepper.trace.full], [4, true]);
+  // Step 4 (the first row's line end) takes every byte after step 3's.
+  assert.equal(readable(stepper.callOf(4).wrote), '"\\n  \\n"');
+  assert.equal(screen.text, 'Rows :- 2\r\nHEAD\r\n   \r\n  \r\n');
+});
