@@ -159,8 +159,10 @@ export function stepCopy(source, dump, file) {
       body(inner[0]);
       test(inner[1], 'do', node);
     } else if (node.kind === 'IfStmt') {
+      // An if constexpr's test is the compiler's: no step, and it must stay
+      // a constant.
       const at = (node.hasInit ? 1 : 0) + (node.hasVar ? 1 : 0);
-      if (!node.hasVar) test(inner[at], null, node);
+      if (!node.hasVar && !node.isConstexpr) test(inner[at], null, node);
       body(inner[at + 1]);
       if (node.hasElse) body(inner[at + 2]);
     }

@@ -44,6 +44,9 @@ int main(int argc, char** argv)
             --m;
         else
             out.printf("none");
+        // Its test is the compiler's, no step.
+        if constexpr (sizeof(short) == 2)
+            total += 2;
         char const last = 'z';
         out.printf("%c\n", last);
         // Declared after every call: seen by none of them.
