@@ -45,8 +45,7 @@ int main(int argc, char** argv)
         else
             out.printf("none");
         // Its test is the compiler's, no step.
-        if constexpr (sizeof(short) == 2)
-            total += 2;
+        if constexpr (sizeof(short) == 2) total += 2;
         char const last = 'z';
         out.printf("%c\n", last);
         // Declared after every call: seen by none of them.
