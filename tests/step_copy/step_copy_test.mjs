@@ -120,7 +120,7 @@ test('each line stays, and each report names its own line, step and counters', (
       .replace(callReport, 'out')
       .replace(testReport, '$3')
       .replace(statementReport, '')
-      .replace(/^(\s*)\{ (.*) \}$/, '$1$2');
+      .replace(/\{ ([^{}]*;) \}/g, '$1');
     assert.equal(bare, line, `line ${number}`);
   });
   // Every step listed is reported in the copy.
