@@ -2,11 +2,10 @@
 # Checks that no tracked file holds merge-conflict markers, that every C++
 # source in the repository is formatted as .clang-format says, every CMake
 # file as .cmake-format.yaml says, and the JavaScript (the site's, the browser
-# tests' and the benchmark's) as prettier says and clean of eslint's
-# complaints, both from npm as tools/javascript pins them, every shell script
-# clean of shellcheck's notes (.shellcheckrc), and the Python as black formats
-# it and clean of flake8's complaints; prints what is wrong and exits 1 when
-# one is not.
+# tests', the benchmark's and the build's tools') as prettier says and clean
+# of eslint's complaints, both from npm as tools/javascript pins them, and
+# every shell script clean of shellcheck's notes (.shellcheckrc); prints what
+# is wrong and exits 1 when one is not.
 #
 #   tools/check-format.sh         check
 #   tools/check-format.sh --fix   reformat the sources in place
@@ -32,9 +31,10 @@ else
 fi
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -t scripts < <(git ls-files -- 'web/*.js' 'tests/web/*.mjs' 'bench/web/*.mjs' 'tools/javascript/*.js')
+    mapfile -t scripts < <(git ls-files -- 'web/*.js' 'tests/web/*.mjs' 'bench/web/*.mjs' 'tools/javascript/*.js' \
+        'tools/*.mjs' 'tests/step_copy/*.mjs')
 else
-    mapfile -t scripts < <(find web tests/web bench/web tools/javascript -maxdepth 1 \( -name '*.js' -o -name '*.mjs' \) 2>/dev/null | sort)
+    mapfile -t scripts < <(find web tests/web bench/web tools/javascript tools tests/step_copy -maxdepth 1 \( -name '*.js' -o -name '*.mjs' \) 2>/dev/null | sort)
 fi
 # The shell scripts: by name, and those run by their #! line.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -42,20 +42,13 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
         git ls-files -- '*.sh'
         git ls-files -z | xargs -0 awk 'FNR == 1 { if (/^#!.*[/ ](ba)?sh( |$)/) print FILENAME; nextfile }'
     } | LC_ALL=C sort -u)
-    mapfile -t python_files < <(git ls-files -- '*.py')
 else
     mapfile -t shell_scripts < <({
         find .ci tools tests -name node_modules -prune -o -name '*.sh' -print
         echo .ci/run
     } | LC_ALL=C sort -u)
-    mapfile -t python_files < <(find tools tests -name node_modules -prune -o -name '*.py' -print |
-        LC_ALL=C sort)
 fi
 shellcheck=${SHELLCHECK:-shellcheck}
-# The Python's lines as long as the C++'s (.clang-format); E203 is black's
-# slice spacing.
-black=("${BLACK:-black}" --quiet --line-length 100)
-flake8=("${FLAKE8:-flake8}" --max-line-length 100 --extend-ignore E203)
 
 # Installed as the lock pins them, again when the lock changes.
 js_tools=tools/javascript
@@ -70,9 +63,8 @@ if [[ ${1:-} == --fix ]]; then
     "$cmake_format" -i "${cmake_files[@]}"
     "${prettier[@]}" --log-level warn --write "${scripts[@]}"
     "${eslint[@]}" --fix "${scripts[@]}" || true
-    "${black[@]}" "${python_files[@]}"
-    echo "check-format: formatted ${#sources[@]} sources, ${#cmake_files[@]} CMake files," \
-        "${#scripts[@]} scripts and ${#python_files[@]} Python files"
+    echo "check-format: formatted ${#sources[@]} sources, ${#cmake_files[@]} CMake files" \
+        "and ${#scripts[@]} scripts"
     exit 0
 fi
 
@@ -109,20 +101,11 @@ if ! "$shellcheck" "${shell_scripts[@]}"; then
         "with the reason: # shellcheck disable=SCnnnn # why)" >&2
     status=1
 fi
-if ! "${black[@]}" --check --diff "${python_files[@]}" >&2; then
-    echo "check-format: the Python above differs from black's formatting" >&2
-    status=1
-fi
-if ! "${flake8[@]}" "${python_files[@]}"; then
-    echo "check-format: flake8 finds the faults above" >&2
-    status=1
-fi
 if ((status != 0)); then
-    echo "check-format: tools/check-format.sh --fix formats them (shellcheck's and flake8's" \
-        "notes are mended by hand)" >&2
+    echo "check-format: tools/check-format.sh --fix formats them (shellcheck's notes are" \
+        "mended by hand)" >&2
     exit 1
 fi
 echo "check-format: ${#sources[@]} sources, ${#cmake_files[@]} CMake files, ${#scripts[@]}" \
-    "scripts, ${#shell_scripts[@]} shell scripts and ${#python_files[@]} Python files formatted" \
-    "as .clang-format, .cmake-format.yaml, prettier and black say, eslint, shellcheck and" \
-    "flake8 clean"
+    "scripts and ${#shell_scripts[@]} shell scripts formatted as .clang-format," \
+    ".cmake-format.yaml and prettier say, eslint and shellcheck clean"

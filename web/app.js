@@ -133,7 +133,8 @@ function showRun(run) {
         ' ends it.',
     );
   } else if (run.stepper) {
-    say(`${note}Running ${run.name} one call at a time: → and ← in the terminal step too.`);
+    const step = run.stepper.mode === 'statements' ? 'statement' : 'call';
+    say(`${note}Running ${run.name} one ${step} at a time: → and ← in the terminal step too.`);
   } else if (run.keyWait) {
     say(`${note}${run.name} waits for a key: press a key in the terminal to end it.`);
   } else {
@@ -185,11 +186,13 @@ function showProgram(entry) {
 }
 
 // The address bar: a link to the program, to its figure once the program
-// has read a row count, and to the call shown once a stepped run pauses.
-function link(name, rows = null, step = null) {
+// has read a row count, and to the call shown once a stepped run pauses
+// (the step of every statement: `steps` 'statements').
+function link(name, rows = null, step = null, steps = 'calls') {
   const query = new URLSearchParams({ program: name });
   if (rows !== null) query.set('rows', String(rows));
   if (step !== null) query.set('step', String(step));
+  if (step !== null && steps === 'statements') query.set('steps', steps);
   history.replaceState(null, '', `?${query}`);
 }
 
@@ -307,17 +310,24 @@ if (asked === null) {
   if (rows !== null && !entry.asksRows) {
     notes.push(`${asked} asks for no row count, so the link's rows “${rows}” is not used.`);
   }
-  // &step=K with the rows: the run stopped after call K; a step that is no
-  // call number steps from the first call.
+  // &step=K with the rows: the run stopped after step K; a step that is no
+  // step number steps from the first. &steps=statements: a step a
+  // statement (at step K, or the first).
   const step = query.get('step');
+  const steps = query.get('steps') === 'statements' ? 'statements' : 'calls';
+  const unit = steps === 'statements' ? 'step' : 'call';
   if (step !== null && asked === 'figures') {
     notes.push(`figures is not stepped, so the link's step “${step}” is not used.`);
   } else if (step !== null && /^[0-9]{1,9}$/.test(step) && Number(step) > 0) {
-    stepMode.openAt(Number(step));
+    stepMode.openAt(Number(step), steps);
   } else if (step !== null) {
-    const why = /^[+-]?[0-9]+$/.test(step) ? 'a call number (they count from 1)' : 'a call number';
-    notes.push(`The link's step “${step}” is not ${why}; stepping from call 1.`);
-    stepMode.openAt(1);
+    const why = /^[+-]?[0-9]+$/.test(step)
+      ? `a ${unit} number (they count from 1)`
+      : `a ${unit} number`;
+    notes.push(`The link's step “${step}” is not ${why}; stepping from ${unit} 1.`);
+    stepMode.openAt(1, steps);
+  } else if (steps === 'statements' && asked !== 'figures') {
+    stepMode.openAt(1, steps);
   }
   const rowsTaken = asksRows && /^[+-]?[0-9]{1,9}$/.test(rows);
   if (asksRows && !rowsTaken) {

@@ -95,11 +95,13 @@ export function pageImports(program, { keyboard, onKeyWait, onRowCount, gate }) 
     },
     row_count: (rows) => onRowCount?.(rows),
     // Step mode (the calls below are the stepped figure's only).
+    // How the run is stepped (step.hpp): a console call at a time (1) or a
+    // statement and a test at a time (2).
     stepping: (pointer) => {
       if (!gate) return 0;
       reports = pointer / 4;
       limits();
-      return 1;
+      return gate.mode === 'statements' ? 2 : 1;
     },
     // The program's reports are full, or (`hold`) it is to be held at its
     // last call.

@@ -62,7 +62,8 @@ export class Run {
   // program writes, `onRowCount(rows)` with the row count it read.
   // `step`, for a run in step mode (web/stepper.js): `names()` the counters
   // each line reports (a promise), `target` the call to stop after first,
-  // `onStep(run)` called once a call is shown.
+  // `mode` what a step is ('calls' or 'statements'), `onStep(run)` called
+  // once a call is shown.
   constructor({
     screen,
     workers,
@@ -179,11 +180,12 @@ export class Run {
   }
 
   async #makeStepper() {
-    const { names, target, onStep } = this.#step;
+    const { names, target, onStep, mode } = this.#step;
     this.stepper = new Stepper({
       terminal: this.#screen,
       names: await names(),
       target,
+      mode,
       gate: {
         runTo: (call) => this.#post({ type: 'run to', call }),
         goOn: () => this.#post({ type: 'go on' }),
@@ -214,7 +216,9 @@ export class Run {
         event.preventDefault();
         this.#finish?.({ error: new Error(event.message || 'its worker did not start') });
       };
-      const step = this.stepper ? { target: this.stepper.target, kept: callsKept } : null;
+      const step = this.stepper
+        ? { target: this.stepper.target, kept: callsKept, mode: this.stepper.mode }
+        : null;
       worker.postMessage({ type: 'start', module, args: [this.name], typed: this.#typed, step });
       if (this.#stopping) this.stop();
     });

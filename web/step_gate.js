@@ -11,7 +11,11 @@ export class StepGate {
   #wake = null;
   #atInput = false; // the hold is the wait for keys'
 
-  constructor({ target = 1, kept, report, flush }) {
+  // `mode`: 'calls' (a step a console call) or 'statements' (a step a
+  // statement and a test); the program's reports are of that kind, and
+  // each counts as a call here.
+  constructor({ target = 1, kept, report, flush, mode = 'calls' }) {
+    this.mode = mode;
     this.allowed = Math.max(1, target) + 1; // the calls it may make unheld
     this.kept = kept;
     this.report = report;
@@ -20,9 +24,11 @@ export class StepGate {
     this.released = false; // the wait for keys let go on
   }
 
-  call(line, values, at) {
-    this.calls += 1;
-    this.report(line, values, at);
+  // A report (`code` its first word, frame/platform/web/step.hpp): stepped
+  // by statements, a call's says where the figure begins and is no step.
+  call(code, values, at) {
+    if (this.mode !== 'statements' || (code & 3) !== 0) this.calls += 1;
+    this.report(code, values, at);
   }
 
   // The program is at a call past those allowed.

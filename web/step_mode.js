@@ -28,7 +28,8 @@ export class StepMode {
 
   // `container`, `counters` and `source` the panel's places (see
   // StepPanel); `names(name)` the counters each line of a figure reports (a
-  // promise); `link(name, rows, step)` sets the address; `toggled()` when
+  // promise); `link(name, rows, step, steps)` sets the address (`steps`
+  // what a step is); `toggled()` when
   // the user turns step mode on or off.
   constructor({ container, counters, source, names, link, toggled }) {
     this.#places = { container, counters, source };
@@ -61,9 +62,16 @@ export class StepMode {
     return this.#panel.mode.checked;
   }
 
-  // The link's &step=K: on, and the next stepped run stops after call K.
-  openAt(k) {
+  // What a step is: 'calls' or 'statements' (the panel's choice).
+  get granularity() {
+    return this.#panel.granularity.value;
+  }
+
+  // The link's &step=K (and &steps=statements): on, and the next stepped
+  // run stops after step K of that kind.
+  openAt(k, granularity = 'calls') {
     this.#panel.mode.checked = true;
+    this.#panel.granularity.value = granularity;
     this.#target = k;
   }
 
@@ -73,15 +81,17 @@ export class StepMode {
     if (!this.on || name === 'figures') return null;
     const target = this.#target;
     this.#target = 1;
+    const mode = this.granularity;
     return {
       names: () => this.#names(name),
       target,
+      mode,
       // The address a link to the call shown, once the steps pause.
       onStep: (run) => {
         clearTimeout(this.#linkTimer);
         this.#linkTimer = setTimeout(() => {
           if (run.current && run.stepper.shown > 0) {
-            this.#link(run.name, run.rows, run.stepper.shown);
+            this.#link(run.name, run.rows, run.stepper.shown, mode);
           }
         }, linkDelayMs);
       },

@@ -7,7 +7,7 @@
 // the source, then the arrow keys). A control that disables itself under
 // the focus hands the focus to its neighbour.
 import { columns, rows } from './screen.js';
-import { callsKept, countersText, readable, spacesOf } from './stepper.js';
+import { callsKept, countersText, readable, spacesOf, stepSaid } from './stepper.js';
 
 function make(tag, properties = {}, ...children) {
   const node = Object.assign(document.createElement(tag), properties);
@@ -87,6 +87,34 @@ export class StepPanel {
     // Not a live region: the announcer says the call, once, and nothing
     // while Play runs.
     this.position = make('span', { id: 'step-position', className: 'step-position' });
+    // What a step is: a console call, or every statement and test.
+    this.granularity = make(
+      'select',
+      { id: 'step-granularity' },
+      make('option', { value: 'calls', textContent: 'console calls only', selected: true }),
+      make('option', { value: 'statements', textContent: 'every statement' }),
+    );
+    this.granularity.addEventListener('change', () => {
+      if (this.mode.checked) toggled(true);
+    });
+    // A pass of a loop at a time (statement steps): the loop chosen (a
+    // source line clicked chooses the loop around it; by default the
+    // innermost loop of the step shown), and a step to go to.
+    this.loop = make('select', { id: 'step-loop' });
+    this.passButton = button('Next pass', 'step-pass', () => this.toLoop('nextPass'));
+    this.outButton = button('Out of the loop', 'step-out', () => this.toLoop('outOfLoop'));
+    this.goTo = make('input', { type: 'number', id: 'step-go', min: '1', step: '1', size: 8 });
+    this.goTo.addEventListener('change', () => {
+      const k = Number(this.goTo.value);
+      if (Number.isInteger(k) && k > 0) this.act(() => this.stepper.show(k));
+    });
+    this.loops = make(
+      'div',
+      { className: 'step-controls step-loops', hidden: true },
+      make('label', {}, 'Loop ', this.loop),
+      this.passButton,
+      this.outButton,
+    );
     this.wrote = make('p', { id: 'step-wrote' });
     // What of the link was not taken, and what was instead.
     this.note = make('p', { id: 'step-note', hidden: true });
@@ -124,13 +152,16 @@ export class StepPanel {
       this.playButton,
       make('label', {}, 'Speed ', this.speed),
       this.endButton,
+      make('label', {}, 'Go to step ', this.goTo),
       this.position,
       this.keyButton,
     );
     this.nodes = [
       make('label', { className: 'step-mode' }, this.mode, ' Step through the calls'),
       this.note,
+      make('label', { className: 'step-mode' }, 'Steps: ', this.granularity),
       this.controls,
+      this.loops,
       this.wrote,
       this.limit,
       this.hint,
@@ -162,6 +193,9 @@ export class StepPanel {
       { signal },
     );
     source.addEventListener('mouseleave', () => this.lineCells(null), { signal });
+    source.addEventListener('click', (event) => this.chooseLoop(event.target.closest?.('.line')), {
+      signal,
+    });
     source.addEventListener('focusin', (event) => this.lineCells(event.target.closest?.('.line')), {
       signal,
     });
@@ -277,6 +311,17 @@ export class StepPanel {
     for (const node of [this.backButton, this.stepButton, this.playButton, this.endButton]) {
       node.disabled = true;
     }
+    const loops = stepper?.mode === 'statements' ? stepper.loops() : [];
+    this.loops.hidden = loops.length === 0;
+    this.loop.replaceChildren(
+      make('option', { value: '', textContent: 'the innermost one of the step shown' }),
+      ...loops.map((loop) =>
+        make('option', {
+          value: String(loop.line),
+          textContent: `line ${loop.line}: ${loop.loop} (${loop.test})`,
+        }),
+      ),
+    );
     this.position.textContent = stepper ? 'Waiting for the answer.' : '';
     this.wrote.replaceChildren();
     this.pointed.textContent = '';
@@ -419,23 +464,31 @@ export class StepPanel {
     const total = stepper.total;
     const call = stepper.callOf(k);
     this.quiet(true);
-    // The call's cells are on the screen's rows: the view shows them.
+    // The step's cells are on the screen's rows: the view shows them.
     if (this.scrolledBack() !== 0) this.terminal.scrollToBottom();
-    this.position.textContent = `call ${k} of ${total ?? `at least ${stepper.trace.count}`}`;
+    const what = stepper.mode === 'statements' ? 'step' : 'call';
+    this.position.textContent = `${what} ${k} of ${total ?? `at least ${stepper.trace.count}`}`;
+    this.goTo.max = String(total ?? '');
+    if (document.activeElement !== this.goTo) this.goTo.value = String(k);
     this.updateButtons();
-    const { quoted, spaces } = wroteText(call.wrote);
-    // The quoted text as written, blanks kept; a count or a name as words.
-    const [, literal, more = ''] = quoted.match(/^(".*")( … and [\d,]+ more bytes)?$/s) ?? [];
-    this.wrote.replaceChildren(
-      `Line ${call.line} wrote `,
-      literal ? make('span', { className: 'step-text', textContent: literal }) : quoted,
-      `${more}${spaces}.`,
-    );
+    if (call.kind === 'call' || call.console) {
+      const { quoted, spaces } = wroteText(call.wrote);
+      // The quoted text as written, blanks kept; a count or a name as words.
+      const [, literal, more = ''] = quoted.match(/^(".*")( … and [\d,]+ more bytes)?$/s) ?? [];
+      this.wrote.replaceChildren(
+        `Line ${call.line} wrote `,
+        literal ? make('span', { className: 'step-text', textContent: literal }) : quoted,
+        `${more}${spaces}.`,
+      );
+    } else {
+      this.wrote.replaceChildren(`${stepSaid(call).replace(/^l/, 'L')}.`);
+    }
     this.showCounters(k);
+    this.passButton.disabled = this.outButton.disabled = total !== null && k >= total;
     if (stepper.trace.full) {
       this.limit.hidden = false;
       this.limit.textContent =
-        `Only the first ${callsKept.toLocaleString('en')} calls are kept: ` +
+        `Only the first ${callsKept.toLocaleString('en')} ${what}s are kept: ` +
         'the last one shows the rest of the figure.';
     }
     if (total !== null && stepper.asked > total && this.note.hidden) {
@@ -459,12 +512,16 @@ export class StepPanel {
   // call shown.
   showCounters(k, pointed = false) {
     const call = this.stepper.callOf(k);
-    this.heading.textContent = `Counters at call ${k}${pointed ? ' (pointed)' : ''}`;
+    const what = this.stepper.mode === 'statements' ? 'step' : 'call';
+    this.heading.textContent = `Counters at ${what} ${k}${pointed ? ' (pointed)' : ''}`;
+    // The counters this step changed, marked and said.
     this.list.replaceChildren(
-      ...call.counters.flatMap((counter) => [
-        make('dt', { textContent: counter.name }),
-        make('dd', { textContent: countersText([counter]).split(' = ')[1] }),
-      ]),
+      ...call.counters.flatMap((counter) => {
+        const changed = call.changed.includes(counter.name) ? 'changed' : '';
+        const value = make('dd', { className: changed }, countersText([counter]).split(' = ')[1]);
+        if (changed) value.append(make('span', { className: 'step-changed' }, ' (changed)'));
+        return [make('dt', { className: changed, textContent: counter.name }), value];
+      }),
     );
   }
 
@@ -474,12 +531,39 @@ export class StepPanel {
     const counters = countersText(call.counters);
     const { quoted, spaces } = wroteText(call.wrote);
     const of = stepper.total === null ? '' : ` of ${stepper.total}`;
+    const what = stepper.mode === 'statements' ? 'step' : 'call';
+    const said =
+      call.kind === 'call' || call.console
+        ? `line ${call.line} wrote ${quoted}${spaces}`
+        : stepSaid(call).replace(': ', ', ');
+    const changed =
+      call.kind === 'call' || call.changed.length === 0
+        ? ''
+        : `; changed: ${call.changed.join(', ')}`;
     const text =
-      `call ${stepper.shown}${of}: line ${call.line} wrote ${quoted}${spaces}` +
-      `${counters ? `; ${counters}` : ''}`;
+      `${what} ${stepper.shown}${of}: ${said}` + `${counters ? `; ${counters}` : ''}${changed}`;
     if (this.announced === stepper.shown && this.announcer.textContent === text) return;
     this.announced = stepper.shown;
     this.announcer.textContent = text;
+  }
+
+  // The loop a source line is in chosen for Next pass and Out of the loop.
+  chooseLoop(node) {
+    if (!this.stepper || this.loops.hidden || !node) return;
+    const loop = this.stepper.loopAround(Number(node.dataset.line));
+    if (loop) this.loop.value = String(loop.line);
+  }
+
+  // Next pass or Out of the loop, on the loop chosen (or the innermost one
+  // of the step shown).
+  toLoop(action) {
+    const stepper = this.stepper;
+    if (!stepper || stepper.shown === 0) return;
+    const line = Number(this.loop.value);
+    const loop = line
+      ? stepper.loops().find((one) => one.line === line)
+      : stepper.loopAround(stepper.callOf(stepper.shown).line);
+    if (loop) this.act(() => stepper[action](loop));
   }
 
   // Marks `line` of the source as the current call's (scrolled into view),

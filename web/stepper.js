@@ -15,6 +15,9 @@ export const callsKept = 3_000_000;
 // A show on from the call shown writes the calls' bytes on; one further
 // than these writes the screen again, which costs the same at any call.
 const onwardCalls = 10_000;
+// A seek (Next pass, Out of the loop) lets the program run on this many
+// steps at a time while it looks.
+const seekCalls = 4096;
 const onwardBytes = 64 * 1024;
 const decoder = new TextDecoder();
 
@@ -78,6 +81,16 @@ export function countersText(counters) {
     .join(', ');
 }
 
+// What a step did, as the page says it: "line 13: k <= 2 * i - 1 is false",
+// "line 10: wrote 37 spaces", "line 16: j = -1" (the counters it changed).
+export function stepSaid(call) {
+  const at = `line ${call.line}`;
+  if (call.kind === 'test') return `${at}: ${call.test} is ${call.outcome}`;
+  if (call.console) return `${at}: wrote ${readable(call.wrote)}`;
+  const changed = call.counters.filter(({ name }) => call.changed.includes(name));
+  return `${at}: ${changed.length > 0 ? countersText(changed) : 'no counter changed'}`;
+}
+
 // Which call last wrote each cell of the screen, and where the cursor is,
 // as the call's bytes move it (text, CR, LF; the console wraps at column 80
 // with a line end of its own).
@@ -130,16 +143,27 @@ class Cells {
 }
 
 export class Stepper {
-  // `terminal` the run's, `names` the counters each line reports
-  // (bin/NAME.steps.json), `target` the call to stop after first,
+  // `terminal` the run's, `names` each line's steps and the counters they
+  // report (bin/NAME.steps.json), `target` the call to stop after first,
   // `gate` lets the program run on (`runTo(k)`: to the call after k) and
   // go on to its key wait (`goOn()`); `settled()` resolves once the
   // terminal shows what the page gave it; `changed(stepper)` is called once
-  // a call is shown; `kept` the calls kept.
-  constructor({ terminal, names, target = 1, gate, settled, changed, kept = callsKept }) {
+  // a call is shown; `kept` the calls kept; `mode` what a step is. In
+  // either mode a "call" below is a step.
+  constructor({
+    terminal,
+    names,
+    target = 1,
+    gate,
+    settled,
+    changed,
+    kept = callsKept,
+    mode = 'calls',
+  }) {
     this.terminal = terminal;
     this.names = names;
-    this.trace = new Trace(kept);
+    this.mode = mode; // 'calls': a step a console call; 'statements': a statement or a test
+    this.trace = new Trace(kept, { after: mode === 'statements' });
     this.target = Math.max(1, target); // the call asked for last: the program runs on past it
     this.asked = target; // the call asked for first (a link's)
     this.gate = gate;
@@ -171,7 +195,7 @@ export class Stepper {
   // them (from the first call on), false while the page does.
   record(bytes) {
     this.trace.append(bytes);
-    return this.trace.count > 0;
+    return this.trace.count > 0 || this.trace.reportedAt !== null;
   }
 
   // A call the program reports: the program itself is held in its worker
@@ -249,6 +273,87 @@ export class Stepper {
 
   toEnd() {
     return this.show(Infinity);
+  }
+
+  // A statement-stepped run's loops (from bin/NAME.steps.json), each as its
+  // test: { line, code (its report's, without the outcome), loop ('for',
+  // 'while', 'do'), test, body ([first line, last line]) }, in the order of
+  // their lines.
+  loops() {
+    const loops = [];
+    for (const [line, entry] of Object.entries(this.names)) {
+      (entry.steps ?? []).forEach((step, slot) => {
+        if (step.kind === 'test' && step.loop) {
+          const code = (Number(line) << 8) | (slot << 2);
+          loops.push({
+            line: Number(line),
+            code,
+            loop: step.loop,
+            test: step.test,
+            body: step.body,
+          });
+        }
+      });
+    }
+    return loops.sort((a, b) => a.line - b.line);
+  }
+
+  // The innermost loop whose lines hold `line` (null if none).
+  loopAround(line) {
+    let found = null;
+    for (const loop of this.loops()) {
+      const [first, last] = loop.body;
+      if (
+        first <= line &&
+        line <= last &&
+        (!found || last - first < found.body[1] - found.body[0])
+      ) {
+        found = loop;
+      }
+    }
+    return found;
+  }
+
+  // Whether step k is `loop`'s test.
+  testOf(k, loop) {
+    const code = this.trace.code(k);
+    return (code & 2) !== 0 && (code & ~3) === loop.code;
+  }
+
+  // On to the loop's next test; out of the loop: to the step after its
+  // test fails. Either goes to the last step if the run gets there first.
+  nextPass(loop) {
+    return this.seek((k) => this.testOf(k, loop));
+  }
+
+  outOfLoop(loop) {
+    return this.seek(
+      (k) => k > 1 && this.testOf(k - 1, loop) && (this.trace.code(k - 1) & 1) === 0,
+    );
+  }
+
+  // The first step after the one asked for last that is `found(k)`, as far
+  // as the program has to run for it, once the shows asked for before are
+  // done.
+  seek(found) {
+    this.busy = this.busy.then(async () => {
+      let k = this.target + 1;
+      for (;;) {
+        for (; k < this.trace.count; k++) {
+          if (found(k)) return this.go(k);
+        }
+        if (this.total !== null || this.trace.full || this.ended || this.closed) {
+          if (k === this.trace.count && found(k)) return this.go(k);
+          return this.go(Infinity);
+        }
+        const arrived = new Promise((resolve) => {
+          this.arrived = resolve;
+        });
+        this.gate.runTo(this.trace.count + seekCalls);
+        await arrived;
+      }
+    });
+    return this.busy;
   }
 
   queue(which) {
@@ -349,18 +454,52 @@ export class Stepper {
     }
   }
 
-  // Call k (from 1) as the page shows it: its line, its counters with their
-  // names, and what it wrote.
+  // Step k (from 1) as the page shows it: its line, its counters with
+  // their names, what it wrote, what it is (`kind`: 'call', 'statement' or
+  // 'test'), a test's text and outcome, the loop it tests if any (`loop`:
+  // 'for', 'while' or 'do'; `body`: its first and last lines), and the
+  // names of the counters that changed at it (those not shown at the step
+  // before, or with another value there).
   callOf(k) {
-    const line = this.trace.line(k);
+    const code = this.trace.code(k);
+    const line = code >> 8;
+    const kind = code & 3;
+    const step = this.stepOf(code);
+    const names = this.countersOf(code);
     const values = this.trace.values(k);
-    const names = this.names[line] ?? [];
-    return {
+    const counters = names.map(([name, type], i) => ({ name, kind: type, value: values[i] }));
+    const call = {
       number: k,
       line,
-      counters: names.map(([name, kind], i) => ({ name, kind, value: values[i] })),
+      counters,
       wrote: this.trace.written(k),
+      kind: kind === 0 ? 'call' : kind === 1 ? 'statement' : 'test',
+      test: kind >= 2 ? (step?.test ?? null) : null,
+      outcome: kind >= 2 ? kind === 3 : null,
+      loop: kind >= 2 ? (step?.loop ?? null) : null,
+      body: kind >= 2 ? (step?.body ?? null) : null,
+      console: kind === 0 || step?.call === true,
+      changed: [],
     };
+    const before = new Map();
+    if (k > 1) {
+      const values = this.trace.values(k - 1);
+      this.countersOf(this.trace.code(k - 1)).forEach(([name], i) => before.set(name, values[i]));
+    }
+    call.changed = counters
+      .filter(({ name, value }) => !before.has(name) || before.get(name) !== value)
+      .map(({ name }) => name);
+    return call;
+  }
+
+  // The entry of bin/NAME.steps.json of a report's step (a statement's or
+  // a test's; null for a call), and the counters it reports.
+  stepOf(code) {
+    return (code & 3) === 0 ? null : (this.names[code >> 8]?.steps?.[(code >> 2) & 63] ?? null);
+  }
+
+  countersOf(code) {
+    return (this.stepOf(code) ?? this.names[code >> 8])?.counters ?? [];
   }
 
   // The call that wrote the cell at column x, row y of the screen (0 if none

@@ -1,10 +1,17 @@
 // The record of a stepped run (web/stepper.js): every byte the program
-// wrote, and for each console call of its figure, its line, the counters it
-// reported and where its bytes begin. A call's bytes end where the next
-// call's begin, the last call's where the program first waits after it.
+// wrote, and for each step of its figure (a console call, or a statement or
+// a test), what it is (its report's code, frame/platform/web/step.hpp), the
+// counters it reported and where its bytes begin. A step's bytes end where
+// the next step's begin, the last step's where the program first waits
+// after it. A call is reported before its bytes, a statement or a test
+// after what it wrote (`after`): its bytes begin where the step before it
+// was reported (the first's where a call before it said the figure
+// begins, if one did).
 export class Trace {
-  constructor(kept) {
+  constructor(kept, { after = false } = {}) {
     this.kept = kept;
+    this.after = after;
+    this.reportedAt = null; // where the last step was reported (`after`)
     this.log = new Uint8Array(1 << 16);
     this.size = 0;
     this.count = 0; // the calls kept
@@ -24,8 +31,14 @@ export class Trace {
     this.size += bytes.length;
   }
 
-  // Keeps a call; false when it is past the calls kept.
-  call(line, values) {
+  // Keeps a step (`code` its report's first word); false when it is past
+  // the steps kept.
+  call(code, values) {
+    if (this.after && (code & 3) === 0) {
+      // Where the figure's bytes begin, before its first step.
+      if (this.count === 0) this.reportedAt = this.size;
+      return false;
+    }
     if (this.count >= this.kept || this.end !== null) {
       // The last call kept takes the rest of the figure's bytes.
       this.full = this.count >= this.kept;
@@ -41,8 +54,9 @@ export class Trace {
       this.valueLog = grown(this.valueLog, at + values.length);
     }
     this.valueLog.set(values, at);
-    this.lines[this.count] = line;
-    this.offsets[this.count] = this.size;
+    this.lines[this.count] = code;
+    this.offsets[this.count] = this.after ? (this.reportedAt ?? this.size) : this.size;
+    this.reportedAt = this.size;
     this.count += 1;
     this.valueAt[this.count] = at + values.length;
     return true;
@@ -58,7 +72,12 @@ export class Trace {
     this.end = this.size;
   }
 
+  // Step k's line, and its report's code.
   line(k) {
+    return this.lines[k - 1] >> 8;
+  }
+
+  code(k) {
     return this.lines[k - 1];
   }
 

@@ -198,6 +198,7 @@ export class TraceTable {
     this.follow = false; // that draw brings the current row into view
     this.rowHeight = 0; // measured from the first row drawn
     this.drawnTop = 0; // where the last draw left the box scrolled
+    this.pressed = null; // the step of the row a pointer pressed, until its click
     this.download = make('button', { type: 'button', textContent: 'Download CSV' });
     this.download.addEventListener('click', () => this.saveCsv());
     this.count = make('p', { className: 'trace-count' });
@@ -219,9 +220,16 @@ export class TraceTable {
       this.scroller,
     );
     this.node.setAttribute('aria-label', 'Trace of the steps');
+    // A draw between the press and the release puts new rows in the old
+    // ones' place, and the click then lands on the table: the row pressed
+    // is the one meant.
+    this.table.addEventListener('pointerdown', (event) => {
+      this.pressed = event.target.closest?.('tr[data-step]')?.dataset.step ?? null;
+    });
     this.table.addEventListener('click', (event) => {
-      const row = event.target.closest?.('tr[data-step]');
-      if (row) this.goTo(Number(row.dataset.step));
+      const step = event.target.closest?.('tr[data-step]')?.dataset.step ?? this.pressed;
+      this.pressed = null;
+      if (step) this.goTo(Number(step));
     });
     this.table.addEventListener('keydown', (event) => this.key(event));
     // Scrolled by the user (not by the draw itself): the rows now in view.

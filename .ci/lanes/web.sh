@@ -7,7 +7,7 @@
 # node. First the step copy the site's figures are built from, on its own
 # fixture.
 source "$(dirname "$0")/lane.sh"
-tools/check-tmp.sh tests/step_copy/step_copy_test.py
+tools/check-tmp.sh node --test tests/step_copy/step_copy_test.mjs
 cmake --workflow --preset web
 
 # The whole site, each file gzipped as a server sends it: at most 1 MiB.
@@ -39,6 +39,7 @@ browser_tests() {
     tools/check-tmp.sh node tests/web/step_test.mjs build-web/site build-test/tests/expected_screens build-test/bin || status=1
     tools/check-tmp.sh node tests/web/panel_test.mjs build-web/site || status=1
     tools/check-tmp.sh node tests/web/trace_table_test.mjs build-web/site || status=1
+    tools/check-tmp.sh node tests/web/statement_step_test.mjs build-web/site build-test/tests/expected_screens build-test/bin || status=1
     return "$status"
 }
 # The two engines side by side, each one's output shown whole when both

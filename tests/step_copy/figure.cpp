@@ -1,5 +1,6 @@
 // The step copy's fixture: a figure with the kinds of counter the copy names
-// and those it passes over, and calls it reports and calls it leaves alone.
+// and those it passes over, calls it reports and calls it leaves alone, and
+// the statements and tests it reports.
 #include "console.hpp"
 
 int main(int argc, char** argv)
@@ -28,9 +29,26 @@ int main(int argc, char** argv)
             out.printf("%ld %s\n", total,
                        scale > 1 ? "a total that grows faster than the rows" : "slower");
         }
+        // Tests of each kind, with bodies outside a block (each made one for
+        // its report), an else if that is an if of its own, and a test that
+        // changes its counter (reported with the value the test left).
+        int m = n;
+        while (m-- > 2)
+            total += m;
+        do
+            ++m;
+        while (m < 0);
+        if (m == 1)
+            m = 2;
+        else if (m > 1)
+            --m;
+        else
+            out.printf("none");
+        // Its test is the compiler's, no step.
+        if constexpr (sizeof(short) == 2) total += 2;
         char const last = 'z';
         out.printf("%c\n", last);
-        // Declared after every call: seen by none.
+        // Declared after every call: seen by none of them.
         int const after = 0;
         static_cast<void>(after);
     });

@@ -517,7 +517,8 @@ test('pointing with the mouse: the cell named, its call in the Counters while po
   );
   assert.deepEqual(await counters(), {
     heading: 'Counters at call 2 (pointed)',
-    values: 'n 3 i 1 m 1 j 1 k 1',
+    // Call 2's own: the counters it changed marked as such.
+    values: 'n 3 i 1 m 1 j 1 (changed) k 1 (changed)',
   });
   // Beside the pointer, inside the window.
   const tip = await page.$eval('.step-tip', (n) => ({

@@ -215,15 +215,16 @@ function runStepped(program, typed, gate, write) {
   return status;
 }
 
-async function stepped(program, typed, hold) {
+async function stepped(program, typed, hold, mode = 'calls') {
   const chunks = [];
   const calls = [];
   let release = null;
   const gate = {
+    mode,
     allowed: hold ? hold - 1 : Infinity,
     kept: Infinity,
-    call: (line, values) => {
-      calls.push({ line, values: [...values] });
+    call: (code, values) => {
+      calls.push({ code, values: [...values] });
     },
     hold: () =>
       new Promise((resolve) => {
@@ -259,13 +260,78 @@ test(
       const lines = readFileSync(join(source, 'figures', `${program}.cpp`), 'utf8').split('\n');
       const names = JSON.parse(readFileSync(join(webBin, `${program}.steps.json`), 'utf8'));
       assert.ok(run.calls.length > 5, program);
-      for (const { line, values } of run.calls) {
+      for (const { code, values } of run.calls) {
+        const line = code >> 8;
+        assert.equal(code & 0xff, 0, `${program}:${line}: a call's report`);
         assert.match(lines[line - 1], /\bout\.printf\(/, `${program}:${line}`);
-        assert.equal(values.length, names[line].length, `${program}:${line}`);
+        assert.equal(values.length, names[line].counters.length, `${program}:${line}`);
       }
     }
   },
 );
+
+// A line of a figure's source that holds `text` (the nth, from 1).
+function lineOf(program, text, nth = 1) {
+  const lines = readFileSync(join(source, 'figures', `${program}.cpp`), 'utf8').split('\n');
+  const found = lines.flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
+  assert.ok(found.length >= nth, `${program}.cpp: ${text}`);
+  return found[nth - 1];
+}
+
+// A report's line and what it is, as step.hpp codes it: 'call', 'statement',
+// 'true' or 'false' (a test's outcome).
+const reported = ({ code }) => [code >> 8, ['call', 'statement', 'false', 'true'][code & 3]];
+
+test(
+  'every figure stepped by statements writes the bytes of its plain run, each step a statement or a test of its own line',
+  { timeout: 60000 },
+  async () => {
+    for (const program of figurePrograms) {
+      const typed = program !== 'starred_wedge' ? '4\rx' : 'x';
+      const plain = start(program, [], typed);
+      await plain.status;
+      const run = await stepped(program, typed, 0, 'statements');
+      assert.equal(await run.status, 0, program);
+      assert.equal(run.text(), plain.text(), program);
+      const names = JSON.parse(readFileSync(join(webBin, `${program}.steps.json`), 'utf8'));
+      assert.ok(run.calls.length > 10, program);
+      // A call before the first step only says where the figure begins.
+      const steps = reported(run.calls[0])[1] === 'call' ? run.calls.slice(1) : run.calls;
+      for (const report of steps) {
+        const [line, kind] = reported(report);
+        const step = names[line]?.steps?.[(report.code >> 2) & 63];
+        assert.ok(kind !== 'call', `${program}:${line}: a call reported by statements`);
+        assert.equal(step?.kind, kind === 'statement' ? 'statement' : 'test', `${program}:${line}`);
+        assert.equal(report.values.length, step.counters.length, `${program}:${line}`);
+      }
+    }
+  },
+);
+
+test('number_pyramid at 1 row, by statements: every statement and test in the order it runs', async () => {
+  const at = (text) => lineOf('number_pyramid', text);
+  const outer = at('for (int i');
+  const inner = at('for (int k');
+  const run = await stepped('number_pyramid', '1\rx', 0, 'statements');
+  assert.equal(await run.status, 0);
+  // n, then i, j and k as each comes into scope.
+  assert.deepEqual(
+    run.calls.map((report) => [...reported(report), ...report.values]),
+    [
+      [outer, 'true', 1, 1],
+      [at('out.printf("%*s"'), 'statement', 1, 1],
+      [at('int j = i'), 'statement', 1, 1, 1],
+      [inner, 'true', 1, 1, 1, 1],
+      [at('out.printf("%3d"'), 'statement', 1, 1, 1, 1],
+      [at('if (j == 1)'), 'true', 1, 1, 1, 1],
+      [at('j = -1'), 'statement', 1, 1, -1, 1],
+      [at('--j'), 'statement', 1, 1, -2, 1],
+      [inner, 'false', 1, 1, -2, 2],
+      [at('out.printf("\\n")'), 'statement', 1, 1, -2],
+      [outer, 'false', 1, 2],
+    ],
+  );
+});
 
 test('a held call holds the program there', { timeout: deadlineMs }, async () => {
   const run = await stepped('countdown_rows', '3\rx', 4);

@@ -270,7 +270,11 @@ test('the position, the highlighted line, what was written, the counters, the an
   assert.match(view.position, /^call 7 of (at least )?\d+$/);
   assert.deepEqual(view.current, [`${rhombusCells}`]);
   assert.equal(view.wrote, `Line ${rhombusCells} wrote "  2" (2 spaces then 2).`);
-  assert.equal(view.region.replace(/\s+/g, ' ').trim(), 'Counters at call 7 n 3 i 2 m 2 j -2 k 3');
+  // j and k changed since call 6 (the cell before, k = 2, j = -1).
+  assert.equal(
+    view.region.replace(/\s+/g, ' ').trim(),
+    'Counters at call 7 n 3 i 2 m 2 j -2 (changed) k 3 (changed)',
+  );
   assert.equal(
     view.said,
     `call 7: line ${rhombusCells} wrote "  2" (2 spaces then 2); n = 3, i = 2, m = 2, j = -2, k = 3`,

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { StepGate } from '../../web/step_gate.js';
-import { Stepper, readable, shownBytes, spacesOf } from '../../web/stepper.js';
+import { Stepper, readable, shownBytes, spacesOf, stepSaid } from '../../web/stepper.js';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -41,6 +41,7 @@ function stepped(options) {
   const gate = new StepGate({
     target: options.target,
     kept: options.kept ?? 3_000_000,
+    mode: options.mode,
     report: (line, values) => stepper.call(line, values),
     flush: (input) => input && stepper.input(),
   });
@@ -57,7 +58,8 @@ async function program({ stepper, gate }, calls, drawn = null) {
   let made = 0;
   for (const [line, values, bytes] of calls) {
     made += 1;
-    if (made <= gate.kept + 1) gate.call(line, Int32Array.from(values), 0);
+    // A call's report: its line, as frame/platform/web/step.hpp codes it.
+    if (made <= gate.kept + 1) gate.call(line << 8, Int32Array.from(values), 0);
     if (made > gate.allowed && made <= gate.kept) {
       const held = gate.hold();
       if (held) await held;
@@ -83,10 +85,12 @@ test('each call its line, counters and bytes; Back writes the bytes again up to 
   const run = stepped({
     terminal: screen,
     names: {
-      11: [
-        ['n', 'int'],
-        ['i', 'int'],
-      ],
+      11: {
+        counters: [
+          ['n', 'int'],
+          ['i', 'int'],
+        ],
+      },
     },
     settled: async () => {},
   });
@@ -370,4 +374,185 @@ test('a run whose loops make no call: the stepper tells its end, with no call sh
   await program(stepping, []);
   assert.deepEqual(told, [[0, true]]);
   assert.equal(stepper.trace.count, 0);
+});
+
+// A run stepped by statements, as step.hpp reports it: a call before the
+// first step says where the figure begins and is no step; each step is
+// reported after its bytes. [line, kind, values, bytes before the report]:
+// kind 'call' (that first call), 's' a statement, true or false a test.
+const statementRun = [
+  [7, 'call', [], ''],
+  [9, true, [2, 1], 'HEAD\r\n'],
+  [10, 's', [2, 1], '   '],
+  [12, 's', [2, 1, 1], ''],
+  [20, 's', [2, 1, 1], '\r\n'],
+  [9, true, [2, 2], ''],
+  [10, 's', [2, 2], '  '],
+  [12, 's', [2, 2, 2], ''],
+  [20, 's', [2, 2, 2], '\r\n'],
+  [9, false, [2, 3], ''],
+];
+const codeOf = (line, kind) =>
+  (line << 8) | (kind === 'call' ? 0 : kind === 's' ? 1 : kind ? 3 : 2);
+const statementNames = {
+  9: {
+    counters: [
+      ['n', 'int'],
+      ['i', 'int'],
+    ],
+    steps: [
+      {
+        kind: 'test',
+        test: 'i <= n',
+        loop: 'for',
+        body: [9, 21],
+        counters: [
+          ['n', 'int'],
+          ['i', 'int'],
+        ],
+      },
+    ],
+  },
+  10: {
+    steps: [
+      {
+        kind: 'statement',
+        call: true,
+        counters: [
+          ['n', 'int'],
+          ['i', 'int'],
+        ],
+      },
+    ],
+  },
+  12: {
+    steps: [
+      {
+        kind: 'statement',
+        counters: [
+          ['n', 'int'],
+          ['i', 'int'],
+          ['j', 'int'],
+        ],
+      },
+    ],
+  },
+  20: {
+    steps: [
+      {
+        kind: 'statement',
+        call: true,
+        counters: [
+          ['n', 'int'],
+          ['i', 'int'],
+          ['j', 'int'],
+        ],
+      },
+    ],
+  },
+};
+
+// As the page's run does, the bytes the stepper does not show go to the
+// terminal as they come (`screen`).
+async function statementProgram({ stepper, gate }, screen = terminal()) {
+  const write = (text) => {
+    const bytes = encoder.encode(text);
+    if (!stepper.record(bytes)) screen.write(bytes, () => {});
+  };
+  write('Rows :- 2\r\n');
+  let made = 0;
+  for (const [line, kind, values, bytes] of statementRun) {
+    write(bytes);
+    gate.call(codeOf(line, kind), Int32Array.from(values), 0);
+    if (kind === 'call') continue;
+    made += 1;
+    if (made > gate.allowed && made <= gate.kept) {
+      const held = gate.hold();
+      if (held) await held;
+    }
+  }
+  const waits = gate.input();
+  if (waits) await waits;
+  stepper.stop();
+}
+
+test('stepped by statements: each step its bytes, what it is and what it changed; the prompt shown once', async () => {
+  const screen = terminal();
+  const run = stepped({
+    terminal: screen,
+    names: statementNames,
+    settled: async () => {},
+    mode: 'statements',
+  });
+  const { stepper } = run;
+  const ran = statementProgram(run, screen);
+  await stepper.show(1);
+  // The figure's first bytes, written before the first step, are its own
+  // (and written once, after the prompt).
+  assert.equal(screen.text, 'Rows :- 2\r\nHEAD\r\n');
+  assert.equal(readable(stepper.callOf(1).wrote), '"HEAD\\n"');
+  await stepper.toEnd();
+  await ran;
+  assert.equal(stepper.total, 9);
+  const said = [];
+  for (let k = 1; k <= 9; k++) said.push(stepSaid(stepper.callOf(k)));
+  assert.deepEqual(said, [
+    'line 9: i <= n is true',
+    'line 10: wrote 3 spaces',
+    'line 12: j = 1',
+    'line 20: wrote a line end',
+    'line 9: i <= n is true',
+    'line 10: wrote 2 spaces',
+    'line 12: j = 2',
+    'line 20: wrote a line end',
+    'line 9: i <= n is false',
+  ]);
+  assert.deepEqual(
+    [1, 3, 5, 7, 9].map((k) => stepper.callOf(k).changed),
+    [['n', 'i'], ['j'], ['i'], ['j'], ['i']],
+  );
+  assert.equal(screen.text, 'Rows :- 2\r\nHEAD\r\n   \r\n  \r\n');
+});
+
+test('next pass and out of the loop: on to its test, past its test that fails, or to the last step', async () => {
+  const run = stepped({
+    terminal: terminal(),
+    names: statementNames,
+    settled: async () => {},
+    mode: 'statements',
+  });
+  const { stepper } = run;
+  const ran = statementProgram(run);
+  await stepper.show(2);
+  const loop = stepper.loopAround(12);
+  assert.deepEqual([loop.line, loop.loop, loop.test], [9, 'for', 'i <= n']);
+  assert.equal(stepper.loopAround(30), null);
+  await stepper.nextPass(loop);
+  assert.equal(stepper.shown, 5);
+  await stepper.nextPass(loop);
+  assert.equal(stepper.shown, 9);
+  await stepper.show(2);
+  // No step after the loop's end: the last one.
+  await stepper.outOfLoop(loop);
+  assert.equal(stepper.shown, 9);
+  await ran;
+});
+
+test('stepped by statements past the steps kept: the program runs on, the last step kept showing the rest', async () => {
+  const screen = terminal();
+  const run = stepped({
+    terminal: screen,
+    names: statementNames,
+    settled: async () => {},
+    mode: 'statements',
+    kept: 4,
+  });
+  const { stepper } = run;
+  const ran = statementProgram(run, screen);
+  await stepper.toEnd();
+  await ran;
+  assert.deepEqual([stepper.total, stepper.trace.full], [4, true]);
+  // Step 4 (the first row's line end) takes every byte after step 3's.
+  assert.equal(readable(stepper.callOf(4).wrote), '"\\n  \\n"');
+  assert.equal(screen.text, 'Rows :- 2\r\nHEAD\r\n   \r\n  \r\n');
 });
