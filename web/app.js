@@ -13,7 +13,6 @@ const early = window.figuresEarly;
 const element = (id) => document.getElementById(id);
 const list = element('programs');
 const nameHeading = element('program-name');
-const summaryLine = element('program-summary');
 const statusLine = element('status');
 const againButton = element('again');
 const stopButton = element('stop');
@@ -34,19 +33,36 @@ const terminal = new Terminal({
   screenReaderMode: true,
   scrollback: 5000,
   cursorBlink: false,
-  // Faces with the box and block drawing glyphs of the code page 437 rows.
-  fontFamily:
-    '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", "Noto Sans Mono", monospace',
+  // Faces with the box and block drawing glyphs of the code page 437 rows,
+  // as the first screen has them (web/early.js).
+  fontFamily: early.terminal.fontFamily,
   fontSize: Number(textSize.value),
-  theme: { background: '#000000', foreground: '#c0c0c0' },
+  theme: { background: early.terminal.background, foreground: early.terminal.foreground },
 });
 terminal.open(inner);
+// The first screen the page drew (web/first_screen.js) stays over the
+// terminal until the terminal shows what it showed.
+early.screen?.handOver();
 inner.querySelector('.xterm-accessibility-tree')?.setAttribute('aria-label', 'Terminal screen');
 // Tab moves the focus on, as everywhere else in the page: the programs have
 // no use for it, and a keyboard user must be able to leave the terminal.
 terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
 const screen = new Screen(terminal);
-const workers = new Workers(early.worker);
+// The first run, started by the page's first bytes with their worker, is
+// taken over by the page's run of it; else that worker is the first run's.
+let firstRun = early.take();
+const workers = new Workers(firstRun ? null : early.worker);
+
+// The first run taken over if this run is its program alone; else it is
+// ended, or its worker kept for the runs, if it had not started.
+function takeFirstRun(name, typed, step) {
+  const taken = firstRun;
+  firstRun = null;
+  if (!taken || (name === early.first.name && typed === '' && step === null)) return taken;
+  if (taken.started) taken.worker.terminate();
+  else workers.give(taken.worker);
+  return null;
+}
 
 // The terminal's box is as wide as its 80 columns; where the window is
 // narrower they are scaled down to the width there is, never rewrapped.
@@ -165,9 +181,7 @@ function showSource(name) {
 }
 
 function showProgram(entry) {
-  nameHeading.textContent = entry.name;
-  summaryLine.textContent =
-    entry.name === 'figures' ? `${entry.summary}.` : `Draws ${entry.summary}.`;
+  early.showHeading(entry);
   for (const button of list.querySelectorAll('button')) {
     if (button.dataset.program === entry.name) {
       button.setAttribute('aria-current', 'true');
@@ -224,6 +238,7 @@ function run(name, typed = '', note = '') {
   if (!entry) throw new Error(`no program named ${name}`);
   const changed = page.program !== name;
   current?.replace();
+  const step = stepMode.runOf(name);
   const next = new Run({
     screen,
     workers,
@@ -234,7 +249,8 @@ function run(name, typed = '', note = '') {
     onChange: showRun,
     onOutput: (bytes) => page.onOutput?.(bytes),
     onRowCount: (rows) => link(name, rows),
-    step: stepMode.runOf(name),
+    step,
+    taken: takeFirstRun(name, typed, step),
   });
   current = next;
   page.runs += 1;
@@ -333,3 +349,7 @@ function fillList() {
 }
 
 fillList();
+
+// The first screen goes in the frame the terminal draws what it showed (the
+// first run's output so far, which its start has handed to the terminal).
+setTimeout(() => screen.settled().then(() => requestAnimationFrame(() => early.screen?.dispose())));

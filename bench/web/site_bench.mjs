@@ -105,16 +105,33 @@ async function drawRound(programFirst) {
 }
 
 // Milliseconds from the start of the page's load to the prompt on the
-// screen: the frame after the terminal holds it, in which it is drawn.
+// screen: the frame after the screen shown holds it, in which it is drawn.
+// That is the terminal widget, or before it has opened the page's own first
+// screen (web/first_screen.js), whichever holds it first: the widget's
+// buffer is looked at every millisecond, the first screen at each change
+// of the page (so that the frame is the one after the change, however busy
+// the page is next).
 function untilPrompt() {
   return new Promise((done) => {
+    let found = false;
     const look = () => {
+      if (found) return;
       const terminal = window.figuresTerminal;
       const line = terminal?.buffer.active.getLine(0)?.translateToString(true);
-      if (line?.startsWith('Rows :-')) requestAnimationFrame(() => done(performance.now()));
-      else setTimeout(look, 1);
+      const first = document.getElementById('first-screen')?.firstElementChild?.textContent;
+      if (line?.startsWith('Rows :-') || first?.startsWith('Rows :-')) {
+        found = true;
+        observer.disconnect();
+        requestAnimationFrame(() => done(performance.now()));
+      }
     };
-    look();
+    const observer = new MutationObserver(look);
+    observer.observe(document, { subtree: true, childList: true, characterData: true });
+    const poll = () => {
+      look();
+      if (!found) setTimeout(poll, 1);
+    };
+    poll();
   });
 }
 
