@@ -39,6 +39,7 @@ const terminal = new Terminal({
   fontSize: Number(textSize.value),
   theme: { background: early.terminal.background, foreground: early.terminal.foreground },
 });
+await early.widgetStyle;
 terminal.open(inner);
 // The first screen the page drew (web/first_screen.js) stays over the
 // terminal until the terminal shows what it showed.

@@ -120,9 +120,19 @@
     'trace.js',
   ];
   let appLoaded = false;
+  let widgetStyle = null;
   function loadApp() {
     if (appLoaded) return;
     appLoaded = true;
+    // The terminal widget's style, which it needs once it opens.
+    const style = document.createElement('link');
+    style.rel = 'stylesheet';
+    style.href = 'xterm/xterm.css';
+    widgetStyle = new Promise((done) => {
+      style.onload = done;
+      style.onerror = done;
+    });
+    document.head.append(style);
     for (const href of appModules) {
       const link = document.createElement('link');
       link.rel = 'modulepreload';
@@ -171,6 +181,10 @@
     worker,
     terminal,
     showHeading,
+    // Settles once the widget's style sheet has come (or failed to).
+    get widgetStyle() {
+      return widgetStyle;
+    },
     // The first screen, for the widget to take the place of.
     get screen() {
       return screen;
