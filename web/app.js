@@ -49,16 +49,18 @@ inner.querySelector('.xterm-accessibility-tree')?.setAttribute('aria-label', 'Te
 // no use for it, and a keyboard user must be able to leave the terminal.
 terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
 const screen = new Screen(terminal);
-// The first run, started by the page's first bytes with their worker, is
-// taken over by the page's run of it; else that worker is the first run's.
-let firstRun = early.take();
-const workers = new Workers(firstRun ? null : early.worker);
+// The page's first bytes start the first run in their worker when the
+// address names the program alone; else that worker is the first run's.
+const workers = new Workers(early.running ? null : early.worker);
 
-// The first run taken over if this run is its program alone; else it is
-// ended, or its worker kept for the runs, if it had not started.
+// The run the page's first bytes started, taken over by the page's first
+// run if it is of that program alone; else it is ended, or its worker kept
+// for the runs if it had not started.
+let firstTaken = false;
 function takeFirstRun(name, typed, step) {
-  const taken = firstRun;
-  firstRun = null;
+  if (firstTaken) return null;
+  firstTaken = true;
+  const taken = early.take();
   if (!taken || (name === early.first.name && typed === '' && step === null)) return taken;
   if (taken.started) taken.worker.terminate();
   else workers.give(taken.worker);

@@ -58,12 +58,13 @@
   // its messages are kept for the page's run that takes it over.
   let run = null;
   if (first && !query.has('rows') && !query.has('step')) {
-    run = { started: false, taken: false, messages: [], typed: '', failed: null };
+    run = { worker, started: false, taken: false, messages: [], typed: '', failed: null };
     first.module.then(
       (module) => {
         if (run.taken) return;
         worker.onmessage = ({ data }) => {
           run.messages.push(data);
+          if (run.taken) return;
           if (data.type === 'output') show(data.bytes);
           else if (data.type === 'exit' || data.type === 'failed') loadApp();
         };
@@ -189,19 +190,17 @@
     get screen() {
       return screen;
     },
+    // Whether a first run was started here, in `worker`.
+    running: run !== null,
     // The first run handed over to the page's (web/run.js): its worker,
-    // whether it has started, the messages it sent so far and the keys
-    // typed before it started; null where none was started here. Nothing
-    // more is kept or drawn here after.
+    // whether it has started, the messages it has sent (kept here until
+    // the page's run takes the worker's messages over), the keys typed
+    // before it started and why its worker failed, if it did; null where
+    // none was started here. Nothing more is drawn or typed here after.
     take() {
       if (!run || run.taken) return null;
       run.taken = true;
-      if (run.started) {
-        worker.onmessage = null;
-        worker.onerror = null;
-      }
-      const { started, messages, typed, failed } = run;
-      return { worker, started, messages, typed, failed };
+      return run;
     },
   };
 })();
