@@ -619,7 +619,10 @@ test('the first screen shows the prompt before the widget, takes the keys, and h
     for (const done of release) done();
     await poll(async () => ((await state()) !== undefined ? true : undefined), 'the page to load');
     await expectScreen(expected['number_rhombus:3']);
-    assert.equal(await page.$('#first-screen'), null, 'the first screen is still there');
+    await poll(
+      async () => ((await page.$('#first-screen')) === null ? true : undefined),
+      'the first screen to go',
+    );
     assert.ok(await inTerminal(), 'focus in the terminal');
     assert.equal(await page.evaluate(() => location.search), '?program=number_rhombus&rows=3');
     // The widget's rows where the first screen's were, the prompt's text too.
@@ -633,6 +636,44 @@ test('the first screen shows the prompt before the widget, takes the keys, and h
       );
     }
     assert.ok(near(after.text, before.text), `the prompt at ${after.text}, ${before.text} before`);
+  } finally {
+    for (const done of widget.release ?? []) done();
+    widget.release = null;
+  }
+});
+
+test('keys typed on the first screen before the program has started reach its read in order', async () => {
+  widget.release = [];
+  try {
+    // The module comes late, the widget later still: the first keys are
+    // typed before the program starts, the rest once its prompt shows.
+    await page.goto(new URL(`index.html?program=${lateProgram}`, site.url).href);
+    await poll(
+      async () =>
+        (await page.evaluate(() => document.activeElement?.id)) === 'first-screen'
+          ? true
+          : undefined,
+      'focus on the first screen',
+    );
+    await page.keyboard.type('+0');
+    const [prompt, ...figure] = expected[`${lateProgram}:7`];
+    const typed = prompt.replace(/7$/, '+07');
+    await poll(
+      () =>
+        page.$eval(
+          '#first-screen > div',
+          (row, shown) => (row.textContent === `${shown} ` ? true : undefined),
+          typed.slice(0, -1),
+        ),
+      'the keys typed ahead echoed at the prompt',
+    );
+    await page.keyboard.type('7');
+    await page.keyboard.press('Enter');
+    const release = widget.release;
+    widget.release = null;
+    for (const done of release) done();
+    await poll(async () => ((await state()) !== undefined ? true : undefined), 'the page to load');
+    await expectScreen([typed, ...figure]);
   } finally {
     for (const done of widget.release ?? []) done();
     widget.release = null;
