@@ -81,6 +81,8 @@ function fitTerminal() {
 const resized = new ResizeObserver(fitTerminal);
 resized.observe(panes);
 resized.observe(inner);
+// And now, before the first run's output reaches the terminal.
+fitTerminal();
 
 // Larger text for a projector: the terminal's font and the source's, the
 // 80 columns kept (scaled down again where they no longer fit).
