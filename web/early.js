@@ -155,9 +155,12 @@
       loadApp();
       return;
     }
-    // Focused as the page is first drawn, not before its style sheets
-    // have come: the focus lays the page out.
-    requestAnimationFrame(() => screen.focus());
+    // Focused as the page is first drawn (the focus lays the page out,
+    // which the frame does anyway), unless the focus is elsewhere by then
+    // or the widget has the run.
+    requestAnimationFrame(() => {
+      if (!run.taken && document.activeElement === document.body) screen.focus();
+    });
     setTimeout(loadApp, appAfterMs);
     programs.then(
       (list) => {
