@@ -13,7 +13,6 @@ const early = window.figuresEarly;
 const element = (id) => document.getElementById(id);
 const list = element('programs');
 const nameHeading = element('program-name');
-const summaryLine = element('program-summary');
 const statusLine = element('status');
 const againButton = element('again');
 const stopButton = element('stop');
@@ -34,19 +33,39 @@ const terminal = new Terminal({
   screenReaderMode: true,
   scrollback: 5000,
   cursorBlink: false,
-  // Faces with the box and block drawing glyphs of the code page 437 rows.
-  fontFamily:
-    '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", "Noto Sans Mono", monospace',
+  // Faces with the box and block drawing glyphs of the code page 437 rows,
+  // as the first screen has them (web/early.js).
+  fontFamily: early.terminal.fontFamily,
   fontSize: Number(textSize.value),
-  theme: { background: '#000000', foreground: '#c0c0c0' },
+  theme: { background: early.terminal.background, foreground: early.terminal.foreground },
 });
+await early.widgetStyle;
 terminal.open(inner);
+// The first screen the page drew (web/first_screen.js) stays over the
+// terminal until the terminal shows what it showed.
+early.screen?.handOver();
 inner.querySelector('.xterm-accessibility-tree')?.setAttribute('aria-label', 'Terminal screen');
 // Tab moves the focus on, as everywhere else in the page: the programs have
 // no use for it, and a keyboard user must be able to leave the terminal.
 terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
 const screen = new Screen(terminal);
-const workers = new Workers(early.worker);
+// The page's first bytes start the first run in their worker when the
+// address names the program alone; else that worker is the first run's.
+const workers = new Workers(early.running ? null : early.worker);
+
+// The run the page's first bytes started, taken over by the page's first
+// run if it is of that program alone; else it is ended, or its worker kept
+// for the runs if it had not started.
+let firstTaken = false;
+function takeFirstRun(name, typed, step) {
+  if (firstTaken) return null;
+  firstTaken = true;
+  const taken = early.take();
+  if (!taken || (name === early.first.name && typed === '' && step === null)) return taken;
+  if (taken.started) taken.worker.terminate();
+  else workers.give(taken.worker);
+  return null;
+}
 
 // The terminal's box is as wide as its 80 columns; where the window is
 // narrower they are scaled down to the width there is, never rewrapped.
@@ -62,6 +81,8 @@ function fitTerminal() {
 const resized = new ResizeObserver(fitTerminal);
 resized.observe(panes);
 resized.observe(inner);
+// And now, before the first run's output reaches the terminal.
+fitTerminal();
 
 // Larger text for a projector: the terminal's font and the source's, the
 // 80 columns kept (scaled down again where they no longer fit).
@@ -172,9 +193,7 @@ function showSource(name) {
 }
 
 function showProgram(entry) {
-  nameHeading.textContent = entry.name;
-  summaryLine.textContent =
-    entry.name === 'figures' ? `${entry.summary}.` : `Draws ${entry.summary}.`;
+  early.showHeading(entry);
   for (const button of list.querySelectorAll('button')) {
     if (button.dataset.program === entry.name) {
       button.setAttribute('aria-current', 'true');
@@ -233,6 +252,7 @@ function run(name, typed = '', note = '') {
   if (!entry) throw new Error(`no program named ${name}`);
   const changed = page.program !== name;
   current?.replace();
+  const step = stepMode.runOf(name);
   const next = new Run({
     screen,
     workers,
@@ -243,7 +263,8 @@ function run(name, typed = '', note = '') {
     onChange: showRun,
     onOutput: (bytes) => page.onOutput?.(bytes),
     onRowCount: (rows) => link(name, rows),
-    step: stepMode.runOf(name),
+    step,
+    taken: takeFirstRun(name, typed, step),
   });
   current = next;
   page.runs += 1;
@@ -360,3 +381,7 @@ function fillList() {
 }
 
 fillList();
+
+// The first screen goes in the frame the terminal draws what it showed (the
+// first run's output so far, which its start has handed to the terminal).
+setTimeout(() => screen.settled().then(() => requestAnimationFrame(() => early.screen?.dispose())));

@@ -52,6 +52,7 @@ export class Run {
   #onChange;
   #endedAt = 0;
   #step;
+  #taken;
 
   // `screen` the page's (web/screen.js), `workers` where the program's
   // worker comes from; `module()` the program's compiled module (a
@@ -63,7 +64,8 @@ export class Run {
   // `step`, for a run in step mode (web/stepper.js): `names()` the counters
   // each line reports (a promise), `target` the call to stop after first,
   // `mode` what a step is ('calls' or 'statements'), `onStep(run)` called
-  // once a call is shown.
+  // once a call is shown. `taken`: the run the page's first bytes started
+  // (web/early.js's take()), which this one takes over.
   constructor({
     screen,
     workers,
@@ -75,7 +77,9 @@ export class Run {
     onOutput,
     onRowCount,
     step = null,
+    taken = null,
   }) {
+    this.#taken = taken;
     this.#screen = screen;
     this.#workers = workers;
     this.#typed = typed;
@@ -197,9 +201,11 @@ export class Run {
     });
   }
 
-  // The program in a worker, to its end.
+  // The program in a worker, to its end; a run taken over goes on where it
+  // is, what its program sent so far taken as if it came now.
   #run(module) {
-    const worker = this.#workers.take();
+    const taken = this.#taken;
+    const worker = taken?.worker ?? this.#workers.take();
     this.#worker = worker;
     return new Promise((resolve, reject) => {
       this.#finish = (outcome) => {
@@ -216,10 +222,18 @@ export class Run {
         event.preventDefault();
         this.#finish?.({ error: new Error(event.message || 'its worker did not start') });
       };
-      const step = this.stepper
-        ? { target: this.stepper.target, kept: callsKept, mode: this.stepper.mode }
-        : null;
-      worker.postMessage({ type: 'start', module, args: [this.name], typed: this.#typed, step });
+      if (taken?.failed) {
+        this.#finish({ error: new Error(taken.failed) });
+      } else if (taken?.started) {
+        for (const data of taken.messages) this.#message(data);
+        if (this.#typed !== '') this.#post({ type: 'keys', text: this.#typed });
+      } else {
+        const step = this.stepper
+          ? { target: this.stepper.target, kept: callsKept, mode: this.stepper.mode }
+          : null;
+        const typed = (taken?.typed ?? '') + this.#typed;
+        worker.postMessage({ type: 'start', module, args: [this.name], typed, step });
+      }
       if (this.#stopping) this.stop();
     });
   }

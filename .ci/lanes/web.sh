@@ -68,4 +68,5 @@ if ((${#failed[@]} > 0)); then
     exit 1
 fi
 
-node --test tests/web/runtime_test.mjs tests/web/stepper_test.mjs tests/web/outbox_test.mjs tests/web/trace_csv_test.mjs
+node --test tests/web/runtime_test.mjs tests/web/stepper_test.mjs tests/web/outbox_test.mjs tests/web/trace_csv_test.mjs \
+    tests/web/first_screen_test.mjs

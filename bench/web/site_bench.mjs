@@ -6,25 +6,29 @@
 //    on a terminal), each until the terminal has shown them, side by side
 //    in rounds, the medians compared;
 //  - the time from loading the page (a fresh browser context: nothing
-//    cached) to the program's first prompt painted, beside a static page
-//    of one paragraph's first paint, loaded the same way from the same
-//    server.
+//    cached) to the program's first prompt painted, and to the terminal
+//    widget showing it, beside a static page of one paragraph's first
+//    paint, loaded the same way from the same server. Given a second site
+//    (another build of the page, say the one before a change), each round
+//    loads both, in turns, side by side.
 //
 //   npm ci --ignore-scripts --prefix tests/web   (puppeteer-core)
-//   node bench/web/site_bench.mjs build-web/site [ROUNDS] [--engine chromium|firefox]
+//   node bench/web/site_bench.mjs build-web/site [ROUNDS] [OTHER_SITE] [--engine chromium|firefox]
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { parseArgs } from 'node:util';
-import { engine, engines, median, openSite } from '../../tests/web/browser.mjs';
+import { engine, engines, median, openSite, serve } from '../../tests/web/browser.mjs';
 
 const { values: options, positionals } = parseArgs({
   options: { engine: { type: 'string', default: engine } },
   allowPositionals: true,
 });
-const [siteDir, roundsText = '7'] = positionals;
+const [siteDir, roundsText = '7', otherDir] = positionals;
 if (!siteDir || !engines.includes(options.engine)) {
-  console.error(`usage: node site_bench.mjs SITE_DIR [ROUNDS] [--engine ${engines.join('|')}]`);
+  console.error(
+    `usage: node site_bench.mjs SITE_DIR [ROUNDS] [OTHER_SITE_DIR] [--engine ${engines.join('|')}]`,
+  );
   process.exit(2);
 }
 const rounds = Number(roundsText);
@@ -105,16 +109,40 @@ async function drawRound(programFirst) {
 }
 
 // Milliseconds from the start of the page's load to the prompt on the
-// screen: the frame after the terminal holds it, in which it is drawn.
+// screen: the frame after the screen shown holds it, in which it is drawn.
+// That is the terminal widget, or before it has opened the page's own first
+// screen (web/first_screen.js), whichever holds it first: the widget's
+// buffer is looked at every millisecond, the first screen at each change
+// of the page (so that the frame is the one after the change, however busy
+// the page is next). Then the same for the widget alone.
 function untilPrompt() {
+  const times = {};
   return new Promise((done) => {
     const look = () => {
       const terminal = window.figuresTerminal;
       const line = terminal?.buffer.active.getLine(0)?.translateToString(true);
-      if (line?.startsWith('Rows :-')) requestAnimationFrame(() => done(performance.now()));
-      else setTimeout(look, 1);
+      const first = document.getElementById('first-screen')?.firstElementChild?.textContent;
+      const inWidget = line?.startsWith('Rows :-');
+      if (times.prompt === undefined && (inWidget || first?.startsWith('Rows :-'))) {
+        times.prompt = null;
+        observer.disconnect();
+        requestAnimationFrame(() => (times.prompt = performance.now()));
+      }
+      if (times.widget === undefined && inWidget) {
+        times.widget = null;
+        requestAnimationFrame(() => {
+          times.widget = performance.now();
+          done(times);
+        });
+      }
     };
-    look();
+    const observer = new MutationObserver(look);
+    observer.observe(document, { subtree: true, childList: true, characterData: true });
+    const poll = () => {
+      look();
+      if (times.widget === undefined) setTimeout(poll, 1);
+    };
+    poll();
   });
 }
 
@@ -145,6 +173,7 @@ const { site, page, close } = await openSite(siteDir, {
   engine: options.engine,
   extra: { '/static.html': staticPage },
 });
+const other = otherDir ? await serve(otherDir) : null;
 try {
   await page.goto(new URL('index.html', site.url).href);
   await page.waitForFunction(() => window.figuresPage !== undefined);
@@ -173,32 +202,45 @@ try {
       ` ${median(aloneTimes).toFixed(1)} ms`,
   );
 
-  // A fresh context each time (nothing cached), the static page and the
-  // program's prompt in turn.
-  const loaded = async (path, until) => {
+  // A fresh context each time (nothing cached): the static page, then the
+  // program's prompt on each site, the sites' order turned each round.
+  const loaded = async (url, until) => {
     const context = await page.browser().createBrowserContext();
     try {
       const fresh = await context.newPage();
       await fresh.setViewport({ width: 1600, height: 1000 });
-      await fresh.goto(new URL(path, site.url).href, { waitUntil: 'domcontentloaded' });
+      await fresh.goto(url, { waitUntil: 'domcontentloaded' });
       return await fresh.evaluate(until);
     } finally {
       await context.close();
     }
   };
-  const firstPrompt = [];
+  const sites = [{ name: siteDir, url: site.url, loads: [] }];
+  if (other) sites.push({ name: otherDir, url: other.url, loads: [] });
   const staticPaint = [];
   for (let round = 1; round <= rounds; round++) {
-    staticPaint.push(await loaded('static.html', untilFirstPaint));
-    firstPrompt.push(await loaded('index.html?program=number_rhombus', untilPrompt));
+    staticPaint.push(await loaded(new URL('static.html', site.url).href, untilFirstPaint));
+    for (let i = 0; i < sites.length; i++) {
+      const { url, loads } = sites[(i + round) % sites.length];
+      loads.push(await loaded(new URL('index.html?program=number_rhombus', url).href, untilPrompt));
+    }
   }
   const times = (values) => values.map((t) => t.toFixed(0)).join(', ');
+  const still = median(staticPaint);
   console.log(
-    `load to the first prompt painted: ${median(firstPrompt).toFixed(1)} ms; a static page's` +
-      ` first paint ${median(staticPaint).toFixed(1)} ms (medians of ${rounds}, nothing cached):` +
-      ` ratio ${(median(firstPrompt) / median(staticPaint)).toFixed(2)}` +
-      ` (prompt ${times(firstPrompt)}; static ${times(staticPaint)})`,
+    `a static page's first paint: ${still.toFixed(1)} ms (median of ${rounds}, nothing cached;` +
+      ` ${times(staticPaint)})`,
   );
+  for (const { name, loads } of sites) {
+    const prompt = loads.map((t) => t.prompt);
+    const widget = loads.map((t) => t.widget);
+    console.log(
+      `${name}: load to the first prompt painted ${median(prompt).toFixed(1)} ms,` +
+        ` ratio ${(median(prompt) / still).toFixed(2)} (${times(prompt)}); in the terminal` +
+        ` widget ${median(widget).toFixed(1)} ms (${times(widget)})`,
+    );
+  }
 } finally {
+  other?.server.close();
   await close();
 }

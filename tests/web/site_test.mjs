@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
-import { openSite, poll, screenOf, test } from './browser.mjs';
+import { engine, openSite, poll, screenOf, test } from './browser.mjs';
 
 const [siteDir, expectedProgram] = process.argv.slice(2);
 if (!siteDir || !expectedProgram) {
@@ -123,6 +123,9 @@ const lateProgram = 'growing_stack';
 const lateMs = 400;
 const failingProgram = 'tail_stack';
 const failing = { refuse: false, fetches: 0 };
+// The terminal widget's module, held back while `release` is set, until it
+// is called: the page's first screen is what shows meanwhile.
+const widget = { release: null };
 
 let opened;
 let site;
@@ -144,6 +147,10 @@ before(async () => {
           return null;
         }
         return readFileSync(join(siteDir, 'bin', `${failingProgram}.wasm`));
+      },
+      '/xterm/xterm.js': async () => {
+        if (widget.release) await new Promise((done) => widget.release.push(done));
+        return readFileSync(join(siteDir, 'xterm', 'xterm.js'));
       },
     },
   });
@@ -534,4 +541,141 @@ test('Stop ends a program looping without a wait within 200 ms, the page answeri
     window.figuresPage.run('number_rhombus').catch(() => {});
   });
   await expectScreen(expected['number_rhombus:']);
+});
+
+// The boxes of the rows of a screen (the page's first screen, or the
+// widget's), and that of the first `length` characters on its first row.
+function boxesOf(rows, length) {
+  return page.$$eval(
+    rows,
+    (elements, length) => {
+      const box = (rect) => [rect.x, rect.y, rect.width, rect.height];
+      const text = document.createTreeWalker(elements[0], NodeFilter.SHOW_TEXT).nextNode();
+      const range = document.createRange();
+      range.setStart(text, 0);
+      range.setEnd(text, length);
+      return {
+        rows: elements.map((row) => box(row.getBoundingClientRect())),
+        text: box(range.getBoundingClientRect()),
+      };
+    },
+    length,
+  );
+}
+
+test('the first screen shows the prompt before the widget, takes the keys, and hands both over in place', async () => {
+  const prompt = 'Rows :- ';
+  widget.release = [];
+  try {
+    await page.goto(new URL('index.html?program=number_rhombus', site.url).href);
+    const first = '#first-screen > div';
+    await poll(
+      () => page.$eval(first, (row) => (row.textContent.startsWith('Rows :-') ? true : undefined)),
+      'the prompt on the first screen',
+    );
+    assert.equal(
+      await page.evaluate(() => window.figuresTerminal),
+      undefined,
+      'the widget is here',
+    );
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'first-screen');
+    // As a screen reader has it: the widget's name, the rows' text.
+    const shown = await page.$eval('#first-screen', (e) => ({
+      role: e.getAttribute('role'),
+      name: e.getAttribute('aria-label'),
+      hidden: e.closest('[aria-hidden="true"]') !== null,
+      rows: [...e.children].map((row) => `${row.getAttribute('role')}:${row.textContent}`),
+    }));
+    assert.deepEqual(shown, {
+      role: 'list',
+      name: 'Terminal screen',
+      hidden: false,
+      rows: [`listitem:${prompt} `, ...Array(24).fill('listitem:')],
+    });
+    if (engine === 'chromium') {
+      const tree = await page.accessibility.snapshot({ root: await page.$('#first-screen') });
+      assert.equal(tree.role, 'list');
+      assert.equal(tree.name, 'Terminal screen');
+      assert.match(JSON.stringify(tree.children?.[0]), /Rows :-/);
+    }
+    const before = await boxesOf(first, prompt.length);
+    // Typed before the widget is here: an edit the first screen cannot
+    // draw (the echo of Backspace), then the answer.
+    await page.keyboard.type('4');
+    await poll(
+      () => page.$eval(first, (row) => (row.textContent === 'Rows :- 4 ' ? true : undefined)),
+      'the key echoed on the first screen',
+    );
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('3');
+    await page.keyboard.press('Enter');
+    assert.equal(
+      await page.evaluate(() => window.figuresTerminal),
+      undefined,
+      'the widget is here',
+    );
+    const release = widget.release;
+    widget.release = null;
+    for (const done of release) done();
+    await poll(async () => ((await state()) !== undefined ? true : undefined), 'the page to load');
+    await expectScreen(expected['number_rhombus:3']);
+    await poll(
+      async () => ((await page.$('#first-screen')) === null ? true : undefined),
+      'the first screen to go',
+    );
+    assert.ok(await inTerminal(), 'focus in the terminal');
+    assert.equal(await page.evaluate(() => location.search), '?program=number_rhombus&rows=3');
+    // The widget's rows where the first screen's were, the prompt's text too.
+    const after = await boxesOf('.xterm-rows > div', prompt.length);
+    const near = (a, b) => a.length === b.length && a.every((v, i) => Math.abs(v - b[i]) < 0.5);
+    assert.equal(after.rows.length, before.rows.length);
+    for (let y = 0; y < before.rows.length; y++) {
+      assert.ok(
+        near(after.rows[y], before.rows[y]),
+        `row ${y}: ${after.rows[y]}, ${before.rows[y]} before`,
+      );
+    }
+    assert.ok(near(after.text, before.text), `the prompt at ${after.text}, ${before.text} before`);
+  } finally {
+    for (const done of widget.release ?? []) done();
+    widget.release = null;
+  }
+});
+
+test('keys typed on the first screen before the program has started reach its read in order', async () => {
+  widget.release = [];
+  try {
+    // The module comes late, the widget later still: the first keys are
+    // typed before the program starts, the rest once its prompt shows.
+    await page.goto(new URL(`index.html?program=${lateProgram}`, site.url).href);
+    await poll(
+      async () =>
+        (await page.evaluate(() => document.activeElement?.id)) === 'first-screen'
+          ? true
+          : undefined,
+      'focus on the first screen',
+    );
+    await page.keyboard.type('+0');
+    const [prompt, ...figure] = expected[`${lateProgram}:7`];
+    const typed = prompt.replace(/7$/, '+07');
+    await poll(
+      () =>
+        page.$eval(
+          '#first-screen > div',
+          (row, shown) => (row.textContent === `${shown} ` ? true : undefined),
+          typed.slice(0, -1),
+        ),
+      'the keys typed ahead echoed at the prompt',
+    );
+    await page.keyboard.type('7');
+    await page.keyboard.press('Enter');
+    const release = widget.release;
+    widget.release = null;
+    for (const done of release) done();
+    await poll(async () => ((await state()) !== undefined ? true : undefined), 'the page to load');
+    await expectScreen([typed, ...figure]);
+  } finally {
+    for (const done of widget.release ?? []) done();
+    widget.release = null;
+  }
 });
