@@ -1,6 +1,7 @@
 // The page: the list of programs, the terminal one of them runs in, and its
 // source beside it. index.html?program=NAME opens that program at its
-// prompt; &rows=N types N and Enter for the user, so that it draws at once.
+// prompt; &rows=N types N and Enter for the user, so that it draws at once;
+// &embed=1 shows only the lesson, for a frame in another page (README.md).
 import { Terminal } from './xterm/xterm.js';
 import { Fetched } from './fetched.js';
 import { Run, Workers } from './run.js';
@@ -24,6 +25,17 @@ const source = element('source');
 const panes = element('panes');
 const frame = element('terminal-frame');
 const inner = element('terminal');
+const main = element('main');
+const nav = element('programs-nav');
+const terminalPane = element('terminal-pane');
+const printScreen = element('print-screen');
+const embedCode = element('embed-code');
+
+const embedded = new URLSearchParams(location.search).get('embed') === '1';
+document.documentElement.classList.toggle('embed', embedded);
+// Where there may be no keyboard, nothing says to press a key (style.css's
+// touch hint is shown on the same).
+const touch = matchMedia('(max-width: 40rem), (hover: none) and (pointer: coarse)');
 
 // The program draws on 80x25, as on a console; what scrolls off the top
 // is kept to scroll back to, as in a terminal window.
@@ -48,26 +60,117 @@ terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
 const screen = new Screen(terminal);
 const workers = new Workers(early.worker);
 
+// The lesson's layout (style.css). The list folds away once a program runs
+// where the terminal and the column beside it need its room (and on a
+// narrow window, where it comes first), until "Pick another" asks for it.
 // The terminal's box is as wide as its 80 columns; where the window is
 // narrower they are scaled down to the width there is, never rewrapped.
-function fitTerminal() {
+// The lesson is one screen high where the window is large enough: the
+// panel, the source and the counters beside the terminal where they fit
+// (`beside`, from 28 of the panel's ems), else under it, the terminal's
+// rows that hold nothing yet folded away as far as the room under it asks.
+const sideEms = 28;
+const underEms = 17;
+let listWidth = 0; // the list's column and its gap, as last seen
+let picking = false; // the list asked for while a program runs
+function layout() {
+  const body = document.body;
+  body.classList.toggle('running', current !== null);
+  if (!body.classList.contains('folded') && nav.offsetWidth > 0) {
+    listWidth = main.clientWidth - panes.parentElement.offsetWidth;
+  }
   const natural = inner.offsetWidth;
-  const scale = natural > 0 ? Math.min(1, panes.clientWidth / natural) : 1;
+  const em = parseFloat(getComputedStyle(panes).fontSize);
+  const gap = 16;
+  const wide = window.innerWidth >= 40 * 16;
+  const oneColumn = listWidth === 0 || listWidth >= main.clientWidth / 2;
+  const roomy = main.clientWidth - listWidth >= natural + gap + sideEms * em;
+  body.classList.toggle(
+    'folded',
+    embedded || (current !== null && !picking && (oneColumn || !roomy)),
+  );
+  const top = panes.getBoundingClientRect().top + window.scrollY;
+  const height = Math.floor(window.innerHeight - top - 8);
+  const lesson = wide && height >= 18 * em;
+  const beside = lesson && panes.clientWidth >= natural + gap + sideEms * em;
+  panes.classList.toggle('lesson', lesson);
+  panes.classList.toggle('beside', beside);
+  panes.classList.toggle('stacked', lesson && !beside);
+  if (lesson) panes.style.setProperty('--lesson-height', `${height}px`);
+  const scale = natural > 0 && !beside ? Math.min(1, panes.clientWidth / natural) : 1;
   inner.style.transform = scale < 1 ? `scale(${scale})` : '';
+  const cell = (inner.offsetHeight * scale) / rows;
+  let shown = rows;
+  if (lesson && !beside && cell > 0) {
+    const tools = terminalPane.offsetHeight - frame.offsetHeight;
+    const fit = Math.floor((height - tools - underEms * em) / cell);
+    shown = Math.min(rows, Math.max(usedRows(), fit, 1));
+  }
   frame.style.width = `${natural * scale}px`;
-  frame.style.height = `${inner.offsetHeight * scale}px`;
+  frame.style.height = `${shown * cell}px`;
 }
-// Measured again when the window or the terminal's own size changes (its
-// font loaded, say), not at every paint.
-const resized = new ResizeObserver(fitTerminal);
-resized.observe(panes);
+// The screen's rows down to the last that holds text or the cursor (all of
+// them once something has scrolled off the top).
+function usedRows() {
+  const buffer = terminal.buffer.active;
+  if (buffer.baseY > 0) return rows;
+  for (let y = rows - 1; y > buffer.cursorY; y--) {
+    if (buffer.getLine(y)?.translateToString(true).trim()) return y + 1;
+  }
+  return buffer.cursorY + 1;
+}
+// Laid out again, once a frame, when the window, the terminal's own size
+// (its font loaded, say) or what the screen holds changes.
+let laying = 0;
+function relayout() {
+  if (!laying) {
+    laying = requestAnimationFrame(() => {
+      laying = 0;
+      layout();
+    });
+  }
+}
+const resized = new ResizeObserver(relayout);
+resized.observe(main);
 resized.observe(inner);
+window.addEventListener('resize', relayout);
+terminal.onWriteParsed(relayout);
 
-// Larger text for a projector: the terminal's font and the source's, the
-// 80 columns kept (scaled down again where they no longer fit).
+// Larger text for a projector: the terminal's font, the panel's and the
+// source's, the 80 columns kept (scaled down again where they no longer fit).
 textSize.addEventListener('change', () => {
   terminal.options.fontSize = Number(textSize.value);
-  document.documentElement.style.setProperty('--source-scale', String(Number(textSize.value) / 15));
+  document.documentElement.style.setProperty('--text-scale', String(Number(textSize.value) / 15));
+  relayout();
+});
+
+// A tap on the terminal while a figure is stepped brings up no keyboard:
+// the steps are the panel's buttons there (before, the program may ask for
+// its rows).
+frame.addEventListener(
+  'pointerdown',
+  () => {
+    const textarea = inner.querySelector('.xterm-helper-textarea');
+    const stepping = current?.live && current.stepper?.trace.count > 0;
+    if (stepping) textarea?.setAttribute('inputmode', 'none');
+    else textarea?.removeAttribute('inputmode');
+  },
+  { capture: true },
+);
+
+// Printed, the screen is its rows as text (those that hold something).
+function copyScreen() {
+  const buffer = terminal.buffer.active;
+  const lines = [];
+  for (let y = 0; y < rows; y++) {
+    lines.push(buffer.getLine(buffer.viewportY + y)?.translateToString(true) ?? '');
+  }
+  while (lines.length > 0 && lines.at(-1) === '') lines.pop();
+  printScreen.textContent = lines.join('\n');
+}
+window.addEventListener('beforeprint', copyScreen);
+matchMedia('print').addEventListener('change', (event) => {
+  if (event.matches) copyScreen();
 });
 
 const programs = await early.programs;
@@ -129,10 +232,29 @@ function showRun(run) {
   } else if (run.keyWait) {
     say(`${note}${run.name} waits for a key: press a key in the terminal to end it.`);
   } else if (run.stepper) {
-    say(`${note}Running ${run.name} one call at a time: → and ← in the terminal step too.`);
+    const keys = touch.matches ? '' : ': → and ← in the terminal step too';
+    say(`${note}Running ${run.name} one call at a time${keys}.`);
   } else {
     say(`${note}Running ${run.name}.`);
   }
+}
+
+// A line of source as text, its string and character literals each in an
+// element of their own that the style keeps from wrapping.
+function tokens(line) {
+  const parts = [];
+  let at = 0;
+  for (const match of line.matchAll(/\/\/.*$|"(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'/g)) {
+    if (match[0].startsWith('//')) break; // a comment: words, wrapped as words
+    if (match.index > at) parts.push(line.slice(at, match.index));
+    const literal = document.createElement('span');
+    literal.className = 'literal';
+    literal.textContent = match[0];
+    parts.push(literal);
+    at = match.index + match[0].length;
+  }
+  if (at < line.length) parts.push(line.slice(at));
+  return parts;
 }
 
 // The whole source, one element a line (the numbers are the style's).
@@ -147,7 +269,7 @@ function showSource(name) {
         const span = document.createElement('span');
         span.className = 'line';
         span.dataset.line = String(i + 1);
-        span.textContent = line;
+        span.append(...tokens(line));
         // A wrapped line goes on under its own indent, a little further in.
         span.style.setProperty('--indent', `${line.length - line.trimStart().length}ch`);
         return span;
@@ -180,12 +302,60 @@ function showProgram(entry) {
 
 // The address bar: a link to the program, to its figure once the program
 // has read a row count, and to the call shown once a stepped run pauses.
-function link(name, rows = null, step = null) {
+function linkQuery(name, rows = null, step = null) {
   const query = new URLSearchParams({ program: name });
   if (rows !== null) query.set('rows', String(rows));
   if (step !== null) query.set('step', String(step));
+  return query;
+}
+function link(name, rows = null, step = null) {
+  const query = linkQuery(name, rows, step);
+  if (embedded) query.set('embed', '1');
   history.replaceState(null, '', `?${query}`);
 }
+
+// The link to the call shown (to the figure where it is not stepped).
+function shownLink(embed = false) {
+  const query = linkQuery(current.name, current.rows, current.stepper?.shown || null);
+  if (embed) query.set('embed', '1');
+  return new URL(`?${query}`, location.href).href;
+}
+
+// "Copy link" (the panel's): the link on the clipboard, the status saying so;
+// where the clipboard cannot be written to, the link selected to copy.
+async function copyLink() {
+  if (!current) return;
+  const href = shownLink();
+  const what = current.stepper?.shown ? `call ${current.stepper.shown}` : current.name;
+  try {
+    await navigator.clipboard.writeText(href);
+    say(`The link to ${what} is on the clipboard: ${href}`);
+  } catch {
+    const field = Object.assign(document.createElement('textarea'), { value: href });
+    document.body.append(field);
+    field.select();
+    const copied = document.execCommand('copy');
+    field.remove();
+    say(
+      copied ? `The link to ${what} is on the clipboard: ${href}` : `The link to ${what}: ${href}`,
+    );
+  }
+}
+element('stepper').addEventListener('copylink', () => copyLink());
+
+// The snippet to put this program, at the call shown, into a course page.
+function showEmbedCode() {
+  if (!current) return;
+  const title = `${current.name}, one call at a time`;
+  embedCode.value =
+    `<iframe src="${shownLink(true).replaceAll('&', '&amp;')}" width="960" height="600"` +
+    ` title="${title}"></iframe>`;
+}
+element('embed').addEventListener('toggle', showEmbedCode);
+embedCode.addEventListener('focus', () => {
+  showEmbedCode();
+  embedCode.select();
+});
 
 // The counters each line of a figure reports, fetched once; a fetch that
 // failed is tried again at the next run.
@@ -237,9 +407,11 @@ function run(name, typed = '', note = '') {
     step: stepMode.runOf(name),
   });
   current = next;
+  picking = false;
   page.runs += 1;
   if (changed) showProgram(entry);
   showRun(next);
+  layout();
   terminal.focus();
   // In a narrow window the list comes first: the terminal is brought into
   // view, once laid out (where it is in view already, nothing moves).
@@ -256,7 +428,10 @@ function pick(name) {
   run(name).catch(() => {});
 }
 
+// The list, unfolded where it was folded away, its current program focused.
 function focusList() {
+  picking = true;
+  layout();
   const chosen = list.querySelector('button[aria-current]') ?? list.querySelector('button');
   chosen.focus();
 }

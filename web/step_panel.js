@@ -39,6 +39,11 @@ export class StepPanel {
     this.stepButton = button('Step', 'step-next', () => this.act(() => this.stepper.step()));
     this.playButton = button('Play', 'step-play', () => this.togglePlay());
     this.endButton = button('To the end', 'step-end', () => this.act(() => this.stepper.toEnd()));
+    // The page puts the link to the call shown on the clipboard (app.js).
+    this.copyButton = make('button', { type: 'button', id: 'step-copy', textContent: 'Copy link' });
+    this.copyButton.addEventListener('click', () =>
+      container.dispatchEvent(new CustomEvent('copylink', { bubbles: true })),
+    );
     this.speed = make(
       'select',
       { id: 'step-speed' },
@@ -75,6 +80,7 @@ export class StepPanel {
       this.playButton,
       make('label', {}, 'Speed ', this.speed),
       this.endButton,
+      this.copyButton,
       this.position,
     );
     this.nodes = [
@@ -281,23 +287,16 @@ export class StepPanel {
     const node = this.source.querySelector(`.line[data-line="${line}"]`);
     if (!node) return;
     node.setAttribute('aria-current', 'step');
-    if (scroll && this.besideTerminal()) {
-      // The whole source is on the page: the window scrolls as little as it
-      // must to show the line above the counters (held at the window's foot).
-      const room = window.innerHeight - this.counters.offsetHeight;
-      const box = node.getBoundingClientRect();
-      if (box.top < 0 || box.bottom > room) {
-        node.style.scrollMarginBottom = `${this.counters.offsetHeight + 8}px`;
-        node.scrollIntoView({ block: 'nearest' });
-      }
+    if (scroll) {
+      // The source scrolls in its own box, never the page: the line into the
+      // box's view, with a line's room around it where there is some.
+      const box = this.source.getBoundingClientRect();
+      const at = node.getBoundingClientRect();
+      const room = Math.min(at.height, Math.max(0, (box.height - at.height) / 2));
+      if (at.top < box.top + room) this.source.scrollTop -= box.top + room - at.top;
+      else if (at.bottom > box.bottom - room)
+        this.source.scrollTop += at.bottom - box.bottom + room;
     }
-  }
-
-  // Whether the source is beside the terminal rather than below it, where
-  // scrolling to its line would take the terminal out of sight.
-  besideTerminal() {
-    const screen = this.terminal.element?.getBoundingClientRect();
-    return screen !== undefined && this.source.getBoundingClientRect().left >= screen.right;
   }
 
   // The cell at column x, row y pointed at (null: none): its call, line and
