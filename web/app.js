@@ -7,6 +7,7 @@ import { Fetched } from './fetched.js';
 import { Run, Workers } from './run.js';
 import { Screen, columns, rows } from './screen.js';
 import { StepMode } from './step_mode.js';
+import { showInBox } from './step_panel.js';
 
 // What the page's first bytes started (web/early.js).
 const early = window.figuresEarly;
@@ -30,6 +31,7 @@ const nav = element('programs-nav');
 const terminalPane = element('terminal-pane');
 const printScreen = element('print-screen');
 const embedCode = element('embed-code');
+const embedDetails = element('embed');
 
 const embedded = new URLSearchParams(location.search).get('embed') === '1';
 document.documentElement.classList.toggle('embed', embedded);
@@ -59,6 +61,9 @@ inner.querySelector('.xterm-accessibility-tree')?.setAttribute('aria-label', 'Te
 terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
 const screen = new Screen(terminal);
 const workers = new Workers(early.worker);
+
+// The current run (null before the first).
+let current = null;
 
 // The lesson's layout (style.css). The list folds away once a program runs
 // where the terminal and the column beside it need its room (and on a
@@ -108,6 +113,11 @@ function layout() {
   }
   frame.style.width = `${natural * scale}px`;
   frame.style.height = `${shown * cell}px`;
+  // The call's line kept in the source's box as the box changes.
+  const line = source.querySelector('.line[aria-current]');
+  if (line) showInBox(source, line);
+  copyScreen();
+  if (embedDetails.open) showEmbedCode();
 }
 // The screen's rows down to the last that holds text or the cursor (all of
 // them once something has scrolled off the top).
@@ -158,7 +168,8 @@ frame.addEventListener(
   { capture: true },
 );
 
-// Printed, the screen is its rows as text (those that hold something).
+// Printed, the screen is its rows as text (those that hold something),
+// copied as it changes and before printing.
 function copyScreen() {
   const buffer = terminal.buffer.active;
   const lines = [];
@@ -169,9 +180,6 @@ function copyScreen() {
   printScreen.textContent = lines.join('\n');
 }
 window.addEventListener('beforeprint', copyScreen);
-matchMedia('print').addEventListener('change', (event) => {
-  if (event.matches) copyScreen();
-});
 
 const programs = await early.programs;
 const fetched = new Fetched();
@@ -182,9 +190,8 @@ if (early.first) fetched.keep(`module:${early.first.name}`, early.first.module);
 const moduleOf = (name) =>
   fetched.get(`module:${name}`, () => early.compiledModule(`bin/${name}.wasm`));
 
-// The current run (null before the first); `page` is its state for the
-// tests and the benchmark, which call `run`.
-let current = null;
+// `page` is the current run's state for the tests and the benchmark, which
+// call `run`.
 let unknown = false; // the link named no program
 const page = {
   get program() {
@@ -351,7 +358,7 @@ function showEmbedCode() {
     `<iframe src="${shownLink(true).replaceAll('&', '&amp;')}" width="960" height="600"` +
     ` title="${title}"></iframe>`;
 }
-element('embed').addEventListener('toggle', showEmbedCode);
+embedDetails.addEventListener('toggle', showEmbedCode);
 embedCode.addEventListener('focus', () => {
   showEmbedCode();
   embedCode.select();

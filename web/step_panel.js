@@ -13,6 +13,16 @@ function make(tag, properties = {}, ...children) {
   return node;
 }
 
+// Scrolls `box` (never the page) to bring `node` inside it, with a line's
+// room around it where there is some.
+export function showInBox(box, node) {
+  const outer = box.getBoundingClientRect();
+  const at = node.getBoundingClientRect();
+  const room = Math.min(at.height, Math.max(0, (outer.height - at.height) / 2));
+  if (at.top < outer.top + room) box.scrollTop -= outer.top + room - at.top;
+  else if (at.bottom > outer.bottom - room) box.scrollTop += at.bottom - outer.bottom + room;
+}
+
 export class StepPanel {
   // `container` the panel's place (#stepper), `counters` the region beside
   // the source (#counters), `source` the source pane (#source, one
@@ -287,16 +297,7 @@ export class StepPanel {
     const node = this.source.querySelector(`.line[data-line="${line}"]`);
     if (!node) return;
     node.setAttribute('aria-current', 'step');
-    if (scroll) {
-      // The source scrolls in its own box, never the page: the line into the
-      // box's view, with a line's room around it where there is some.
-      const box = this.source.getBoundingClientRect();
-      const at = node.getBoundingClientRect();
-      const room = Math.min(at.height, Math.max(0, (box.height - at.height) / 2));
-      if (at.top < box.top + room) this.source.scrollTop -= box.top + room - at.top;
-      else if (at.bottom > box.bottom - room)
-        this.source.scrollTop += at.bottom - box.bottom + room;
-    }
+    if (scroll) showInBox(this.source, node);
   }
 
   // The cell at column x, row y pointed at (null: none): its call, line and

@@ -37,6 +37,7 @@ browser_tests() {
     export FIGURES_BROWSER=$1
     tools/check-tmp.sh node tests/web/site_test.mjs build-web/site build-test/tests/expected_screens || status=1
     tools/check-tmp.sh node tests/web/step_test.mjs build-web/site build-test/tests/expected_screens build-test/bin || status=1
+    tools/check-tmp.sh node tests/web/layout_test.mjs build-web/site || status=1
     return "$status"
 }
 # The two engines side by side, each one's output shown whole when both
