@@ -220,7 +220,7 @@ test('a phone: the list folded away, the terminal the window’s width, no keybo
     const view = await page.evaluate(() => ({
       list: document.getElementById('programs-nav').getClientRects().length > 0,
       frame: document.getElementById('terminal-frame').getBoundingClientRect().toJSON(),
-      width: window.innerWidth,
+      width: document.documentElement.clientWidth,
     }));
     assert.equal(view.list, false, 'the list still shown');
     assert.ok(view.frame.width >= view.width * 0.95, `the terminal ${view.frame.width} px wide`);
@@ -243,59 +243,63 @@ test('a phone: the list folded away, the terminal the window’s width, no keybo
   }
 });
 
-test('printed: the screen as text, the source and the counters; no list, no controls; one page', async () => {
-  await open('?program=hollow_rhombus&rows=4&step=20', { width: 1366, height: 768, step: 20 });
-  const screen = await screenOf(page);
-  try {
-    await page.emulateMediaType('print');
-    const printed = await page.evaluate(() => {
-      const shown = (selector) =>
-        [...document.querySelectorAll(selector)].some((n) => n.getClientRects().length > 0);
-      return {
-        shown: Object.fromEntries(
-          [
-            '#programs-nav',
-            '#programs button',
-            '#terminal-frame',
-            '#step-next',
-            '#step-mode',
-            '#stop',
-            '#text-size',
-            '#print-screen',
-            '#source',
-            '#counters',
-          ].map((selector) => [selector, shown(selector)]),
-        ),
-        text: document.getElementById('print-screen').textContent,
-        colour: getComputedStyle(document.getElementById('print-screen')).color,
-      };
-    });
-    assert.deepEqual(printed.shown, {
-      '#programs-nav': false,
-      '#programs button': false,
-      '#terminal-frame': false,
-      '#step-next': false,
-      '#step-mode': false,
-      '#stop': false,
-      '#text-size': false,
-      '#print-screen': true,
-      '#source': true,
-      '#counters': true,
-    });
-    while (screen.at(-1) === '') screen.pop();
-    assert.deepEqual(
-      printed.text.split('\n').map((l) => l.replace(/ +$/, '')),
-      screen,
-    );
-    assert.equal(printed.colour, 'rgb(0, 0, 0)');
-  } finally {
-    await page.emulateMediaType(null);
-  }
-  if (engine === 'chromium') {
+// puppeteer emulates print media only through chromium's own protocol.
+const noPrint = engine !== 'chromium' && `no print media in ${engine} through puppeteer`;
+test(
+  'printed: the screen as text, the source and the counters; no list, no controls; one page',
+  { skip: noPrint },
+  async () => {
+    await open('?program=hollow_rhombus&rows=4&step=20', { width: 1366, height: 768, step: 20 });
+    const screen = await screenOf(page);
+    try {
+      await page.emulateMediaType('print');
+      const printed = await page.evaluate(() => {
+        const shown = (selector) =>
+          [...document.querySelectorAll(selector)].some((n) => n.getClientRects().length > 0);
+        return {
+          shown: Object.fromEntries(
+            [
+              '#programs-nav',
+              '#programs button',
+              '#terminal-frame',
+              '#step-next',
+              '#step-mode',
+              '#stop',
+              '#text-size',
+              '#print-screen',
+              '#source',
+              '#counters',
+            ].map((selector) => [selector, shown(selector)]),
+          ),
+          text: document.getElementById('print-screen').textContent,
+          colour: getComputedStyle(document.getElementById('print-screen')).color,
+        };
+      });
+      assert.deepEqual(printed.shown, {
+        '#programs-nav': false,
+        '#programs button': false,
+        '#terminal-frame': false,
+        '#step-next': false,
+        '#step-mode': false,
+        '#stop': false,
+        '#text-size': false,
+        '#print-screen': true,
+        '#source': true,
+        '#counters': true,
+      });
+      while (screen.at(-1) === '') screen.pop();
+      assert.deepEqual(
+        printed.text.split('\n').map((l) => l.replace(/ +$/, '')),
+        screen,
+      );
+      assert.equal(printed.colour, 'rgb(0, 0, 0)');
+    } finally {
+      await page.emulateMediaType(null);
+    }
     const pdf = Buffer.from(await page.pdf({ format: 'A4' })).toString('latin1');
     assert.equal(pdf.match(/\/Type\s*\/Page\b/g)?.length, 1, 'the pages printed');
-  }
-});
+  },
+);
 
 test('Copy link puts the link to the call shown on the clipboard, and says so', async () => {
   await open('?program=letter_arch&rows=4&step=5', { width: 1366, height: 768, step: 5 });
