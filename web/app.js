@@ -81,15 +81,16 @@ let picking = false; // the list asked for while a program runs
 function layout() {
   const body = document.body;
   body.classList.toggle('running', current !== null);
-  if (!body.classList.contains('folded') && nav.offsetWidth > 0) {
+  if (!body.classList.contains('folded') && window.innerWidth >= 60 * 16) {
     listWidth = main.clientWidth - panes.parentElement.offsetWidth;
   }
   const natural = inner.offsetWidth;
   const em = parseFloat(getComputedStyle(panes).fontSize);
   const gap = 16;
   const wide = window.innerWidth >= 40 * 16;
-  const oneColumn = listWidth === 0 || listWidth >= main.clientWidth / 2;
-  const roomy = main.clientWidth - listWidth >= natural + gap + sideEms * em;
+  // As style.css has it: the list above the run below 60rem, beside it from there.
+  const oneColumn = window.innerWidth < 60 * 16;
+  const roomy = main.clientWidth - (listWidth || 11 * 16) >= natural + gap + sideEms * em;
   body.classList.toggle(
     'folded',
     embedded || (current !== null && !picking && (oneColumn || !roomy)),

@@ -1,5 +1,5 @@
 // Step mode's controls and views (web/stepper.js drives the run): Back,
-// Step, Play/Pause at a speed, To the end, the position, the line of the
+// Step, Play/Pause at a speed, To the end, Copy link, the position, the line of the
 // call highlighted in the source, its counters (the "Counters" region),
 // what it wrote, the cells it wrote marked on the screen, and from a cell
 // to its call and line (hover, or the arrow keys on "Point at cells") and

@@ -238,6 +238,16 @@ test('a phone: the list folded away, the terminal the window’s width, no keybo
     // Step and Back, tapped.
     await page.tap('#step-next');
     await poll(async () => ((await shown()) === 4 ? true : undefined), 'a step tapped');
+    // "Pick another" brings the list back, its program focused; a pick folds it again.
+    await page.tap('#another');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.program), 'letter_arch');
+    await page.tap('button[data-program="number_rhombus"]');
+    await poll(
+      () =>
+        page.evaluate(() => (window.figuresPage.program === 'number_rhombus' ? true : undefined)),
+      'the next pick',
+    );
+    assert.equal(await page.$eval('#programs-nav', (n) => n.getClientRects().length), 0);
   } finally {
     await page.setViewport({ width: 1600, height: 1000 });
   }
