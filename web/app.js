@@ -27,7 +27,6 @@ const panes = element('panes');
 const frame = element('terminal-frame');
 const inner = element('terminal');
 const main = element('main');
-const nav = element('programs-nav');
 const terminalPane = element('terminal-pane');
 const printScreen = element('print-screen');
 const embedCode = element('embed-code');
