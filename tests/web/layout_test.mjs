@@ -350,3 +350,23 @@ test('Copy link puts the link to the call shown on the clipboard, and says so', 
     `<iframe src="${expected.replaceAll('&', '&amp;')}&amp;embed=1" width="960" height="600" title="letter_arch, one call at a time"></iframe>`,
   );
 });
+
+test('out of step mode the panel is its box alone: no step buttons, no pointer, no room kept', async () => {
+  await page.setViewport({ width: 1366, height: 768 });
+  await page.goto(`${site.url}?program=letter_arch&rows=4`);
+  await poll(
+    () => page.evaluate(() => (window.figuresPage?.state === 'running' ? true : undefined)),
+    'the run',
+  );
+  const shownParts = await page.evaluate(() =>
+    [
+      '#step-mode',
+      '#step-next',
+      '#step-copy',
+      '#step-cells',
+      '#step-wrote',
+      '#step-pointed',
+    ].filter((selector) => document.querySelector(selector).getClientRects().length > 0),
+  );
+  assert.deepEqual(shownParts, ['#step-mode']);
+});
