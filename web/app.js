@@ -85,7 +85,7 @@ function layout() {
   }
   const natural = inner.offsetWidth;
   const em = parseFloat(getComputedStyle(panes).fontSize);
-  const gap = 16;
+  const gap = 16; // the panes' column gap, 1rem
   const wide = window.innerWidth >= 40 * 16;
   // As style.css has it: the list above the run below 60rem, beside it from there.
   const oneColumn = window.innerWidth < 60 * 16;
@@ -329,7 +329,8 @@ function shownLink(embed = false) {
 }
 
 // "Copy link" (the panel's): the link on the clipboard, the status saying so;
-// where the clipboard cannot be written to, the link selected to copy.
+// where the page may not write to the clipboard, the older copy command, and
+// failing that the link in the status, to copy by hand.
 async function copyLink() {
   if (!current) return;
   const href = shownLink();
@@ -353,7 +354,7 @@ element('stepper').addEventListener('copylink', () => copyLink());
 // The snippet to put this program, at the call shown, into a course page.
 function showEmbedCode() {
   if (!current) return;
-  const title = `${current.name}, one call at a time`;
+  const title = current.stepper ? `${current.name}, one call at a time` : current.name;
   embedCode.value =
     `<iframe src="${shownLink(true).replaceAll('&', '&amp;')}" width="960" height="600"` +
     ` title="${title}"></iframe>`;
