@@ -28,6 +28,7 @@ const frame = element('terminal-frame');
 const inner = element('terminal');
 const main = element('main');
 const terminalPane = element('terminal-pane');
+const tools = terminalPane.querySelector('.tools');
 const printScreen = element('print-screen');
 const embedCode = element('embed-code');
 const embedDetails = element('embed');
@@ -106,9 +107,11 @@ function layout() {
   inner.style.transform = scale < 1 ? `scale(${scale})` : '';
   const cell = (inner.offsetHeight * scale) / rows;
   let shown = rows;
+  // Under the terminal too, the tools' hints are left to screen readers.
+  const under = lesson && !beside && tools.offsetTop >= frame.offsetTop + frame.offsetHeight;
+  panes.classList.toggle('tools-under', under);
   if (lesson && !beside && cell > 0) {
-    const tools = terminalPane.offsetHeight - frame.offsetHeight;
-    const fit = Math.floor((height - tools - underEms * em) / cell);
+    const fit = Math.floor((height - (under ? tools.offsetHeight : 0) - underEms * em) / cell);
     shown = Math.min(rows, Math.max(usedRows(), fit, 1));
   }
   frame.style.width = `${natural * scale}px`;

@@ -60,7 +60,13 @@ function lesson() {
       figure: { top: screen.top, bottom: screen.top + (rows * screen.height) / terminal.rows },
       line: box(document.querySelector('#source .line[aria-current]')),
       source: box(document.getElementById('source')),
+      sourceCut: (({ scrollWidth, clientWidth }) => scrollWidth > clientWidth + 1)(
+        document.getElementById('source'),
+      ),
       counters: box(document.getElementById('counters')),
+      countersCut: (({ scrollHeight, clientHeight }) => scrollHeight > clientHeight + 1)(
+        document.getElementById('counters'),
+      ),
       step: box(document.getElementById('step-next')),
     };
   });
@@ -85,17 +91,30 @@ function outOfView(view) {
   if (!inWindow({ ...view.frame, ...view.figure, height: 1 }) || !within(view.figure, view.frame))
     out.push('the figure');
   if (!inWindow(view.line) || !within(view.line, view.source)) out.push('the line');
-  if (!inWindow(view.counters) || overlaps(view.counters, view.line)) out.push('the counters');
+  if (view.sourceCut) out.push('the source cut at its side');
+  if (!inWindow(view.counters) || overlaps(view.counters, view.line) || view.countersCut)
+    out.push('the counters');
   if (!inWindow(view.step)) out.push('Step');
   return out;
 }
 
-// The layouts the lesson must fit, each at a text size, and the figures
-// stepped through in each with the Step button.
+// The layouts the lesson must fit: a laptop's window, a small projector's
+// and a large one's at each text size, and a course page's frame; the
+// figures stepped through in each with the Step button.
+const sizes = { normal: '15', large: '20', larger: '26' };
 const layouts = [
-  { name: 'a laptop, normal text', width: 1366, height: 768, size: '15' },
-  { name: 'a small projector, large text', width: 1280, height: 720, size: '20' },
-  { name: 'a projector, larger text', width: 1920, height: 1080, size: '26' },
+  ...[
+    ['a laptop', 1366, 768],
+    ['a small projector', 1280, 720],
+    ['a projector', 1920, 1080],
+  ].flatMap(([name, width, height]) =>
+    Object.entries(sizes).map(([words, size]) => ({
+      name: `${name}, ${words} text`,
+      width,
+      height,
+      size,
+    })),
+  ),
   { name: 'a course page’s frame', width: 960, height: 600, size: '15', embed: true },
 ];
 const figures = [
