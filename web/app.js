@@ -1,11 +1,13 @@
 // The page: the list of programs, the terminal one of them runs in, and its
 // source beside it. index.html?program=NAME opens that program at its
-// prompt; &rows=N types N and Enter for the user, so that it draws at once.
+// prompt; &rows=N types N and Enter for the user, so that it draws at once;
+// &embed=1 shows only the lesson, for a frame in another page (README.md).
 import { Terminal } from './xterm/xterm.js';
 import { Fetched } from './fetched.js';
 import { Run, Workers } from './run.js';
 import { Screen, columns, rows } from './screen.js';
 import { StepMode } from './step_mode.js';
+import { showInBox } from './step_panel.js';
 
 // What the page's first bytes started (web/early.js).
 const early = window.figuresEarly;
@@ -23,6 +25,18 @@ const source = element('source');
 const panes = element('panes');
 const frame = element('terminal-frame');
 const inner = element('terminal');
+const main = element('main');
+const terminalPane = element('terminal-pane');
+const tools = terminalPane.querySelector('.tools');
+const printScreen = element('print-screen');
+const embedCode = element('embed-code');
+const embedDetails = element('embed');
+
+const embedded = new URLSearchParams(location.search).get('embed') === '1';
+document.documentElement.classList.toggle('embed', embedded);
+// Where there may be no keyboard, nothing says to press a key (style.css's
+// touch hint is shown on the same).
+const touch = matchMedia('(max-width: 40rem), (hover: none) and (pointer: coarse)');
 
 // The program draws on 80x25, as on a console; what scrolls off the top
 // is kept to scroll back to, as in a terminal window.
@@ -67,29 +81,135 @@ function takeFirstRun(name, typed, step) {
   return null;
 }
 
+// The current run (null before the first).
+let current = null;
+
+// The lesson's layout (style.css). The list folds away once a program runs
+// where the terminal and the column beside it need its room (and on a
+// narrow window, where it comes first), until "Pick another" asks for it.
 // The terminal's box is as wide as its 80 columns; where the window is
 // narrower they are scaled down to the width there is, never rewrapped.
-function fitTerminal() {
+// The lesson is one screen high where the window is large enough: the
+// panel, the source and the counters beside the terminal where they fit
+// (`beside`, from 28 of the panel's ems), else under it, the terminal's
+// rows that hold nothing yet folded away as far as the room under it asks.
+const sideEms = 28;
+const underEms = 17;
+let listWidth = 0; // the list's column and its gap, as last seen
+let picking = false; // the list asked for while a program runs
+function layout() {
+  const body = document.body;
+  body.classList.toggle('running', current !== null);
+  if (!body.classList.contains('folded') && window.innerWidth >= 60 * 16) {
+    listWidth = main.clientWidth - panes.parentElement.offsetWidth;
+  }
   const natural = inner.offsetWidth;
-  const scale = natural > 0 ? Math.min(1, panes.clientWidth / natural) : 1;
+  const em = parseFloat(getComputedStyle(panes).fontSize);
+  const gap = 16; // the panes' column gap, 1rem
+  const wide = window.innerWidth >= 40 * 16;
+  // As style.css has it: the list above the run below 60rem, beside it from there.
+  const oneColumn = window.innerWidth < 60 * 16;
+  const roomy = main.clientWidth - (listWidth || 11 * 16) >= natural + gap + sideEms * em;
+  body.classList.toggle(
+    'folded',
+    embedded || (current !== null && !picking && (oneColumn || !roomy)),
+  );
+  const top = panes.getBoundingClientRect().top + window.scrollY;
+  const height = Math.floor(window.innerHeight - top - 8);
+  const lesson = wide && height >= 18 * em;
+  const beside = lesson && panes.clientWidth >= natural + gap + sideEms * em;
+  panes.classList.toggle('lesson', lesson);
+  panes.classList.toggle('beside', beside);
+  panes.classList.toggle('stacked', lesson && !beside);
+  if (lesson) panes.style.setProperty('--lesson-height', `${height}px`);
+  const scale = natural > 0 && !beside ? Math.min(1, panes.clientWidth / natural) : 1;
   inner.style.transform = scale < 1 ? `scale(${scale})` : '';
+  const cell = (inner.offsetHeight * scale) / rows;
+  let shown = rows;
+  // Under the terminal too, the tools' hints are left to screen readers.
+  const under = lesson && !beside && tools.offsetTop >= frame.offsetTop + frame.offsetHeight;
+  panes.classList.toggle('tools-under', under);
+  if (lesson && !beside && cell > 0) {
+    const fit = Math.floor((height - (under ? tools.offsetHeight : 0) - underEms * em) / cell);
+    shown = Math.min(rows, Math.max(usedRows(), fit, 1));
+  }
   frame.style.width = `${natural * scale}px`;
-  frame.style.height = `${inner.offsetHeight * scale}px`;
+  frame.style.height = `${shown * cell}px`;
+  // The call's line kept in the source's box as the box changes.
+  const line = source.querySelector('.line[aria-current]');
+  if (line) showInBox(source, line);
+  copyScreen();
+  if (embedDetails.open) showEmbedCode();
 }
-// Measured again when the window or the terminal's own size changes (its
-// font loaded, say), not at every paint.
-const resized = new ResizeObserver(fitTerminal);
-resized.observe(panes);
+// The screen's rows down to the last that holds text or the cursor (all of
+// them once something has scrolled off the top).
+function usedRows() {
+  const buffer = terminal.buffer.active;
+  if (buffer.baseY > 0) return rows;
+  for (let y = rows - 1; y > buffer.cursorY; y--) {
+    if (buffer.getLine(y)?.translateToString(true).trim()) return y + 1;
+  }
+  return buffer.cursorY + 1;
+}
+// Laid out again, once a frame, when the window, the terminal's own size
+// (its font loaded, say) or what the screen holds changes.
+let laying = 0;
+function relayout() {
+  if (!laying) {
+    laying = requestAnimationFrame(() => {
+      laying = 0;
+      layout();
+    });
+  }
+}
+const resized = new ResizeObserver(relayout);
+resized.observe(main);
 resized.observe(inner);
+// The call's line kept in the source's box when the box changes size (the
+// trace table beside it grows, say), before the frame is painted.
+new ResizeObserver(() => {
+  const line = source.querySelector('.line[aria-current]');
+  if (line) showInBox(source, line);
+}).observe(source);
+window.addEventListener('resize', relayout);
+terminal.onWriteParsed(relayout);
 // And now, before the first run's output reaches the terminal.
-fitTerminal();
+layout();
 
-// Larger text for a projector: the terminal's font and the source's, the
-// 80 columns kept (scaled down again where they no longer fit).
+// Larger text for a projector: the terminal's font, the panel's and the
+// source's, the 80 columns kept (scaled down again where they no longer fit).
 textSize.addEventListener('change', () => {
   terminal.options.fontSize = Number(textSize.value);
-  document.documentElement.style.setProperty('--source-scale', String(Number(textSize.value) / 15));
+  document.documentElement.style.setProperty('--text-scale', String(Number(textSize.value) / 15));
+  relayout();
 });
+
+// A tap on the terminal while a figure is stepped brings up no keyboard:
+// the steps are the panel's buttons there (before, the program may ask for
+// its rows).
+frame.addEventListener(
+  'pointerdown',
+  () => {
+    const textarea = inner.querySelector('.xterm-helper-textarea');
+    const stepping = current?.live && current.stepper?.trace.count > 0;
+    if (stepping) textarea?.setAttribute('inputmode', 'none');
+    else textarea?.removeAttribute('inputmode');
+  },
+  { capture: true },
+);
+
+// Printed, the screen is its rows as text (those that hold something),
+// copied as it changes and before printing.
+function copyScreen() {
+  const buffer = terminal.buffer.active;
+  const lines = [];
+  for (let y = 0; y < rows; y++) {
+    lines.push(buffer.getLine(buffer.viewportY + y)?.translateToString(true) ?? '');
+  }
+  while (lines.length > 0 && lines.at(-1) === '') lines.pop();
+  printScreen.textContent = lines.join('\n');
+}
+window.addEventListener('beforeprint', copyScreen);
 
 const programs = await early.programs;
 const fetched = new Fetched();
@@ -100,9 +220,8 @@ if (early.first) fetched.keep(`module:${early.first.name}`, early.first.module);
 const moduleOf = (name) =>
   fetched.get(`module:${name}`, () => early.compiledModule(`bin/${name}.wasm`));
 
-// The current run (null before the first); `page` is its state for the
-// tests and the benchmark, which call `run`.
-let current = null;
+// `page` is the current run's state for the tests and the benchmark, which
+// call `run`.
 let unknown = false; // the link named no program
 const page = {
   get program() {
@@ -155,12 +274,31 @@ function showRun(run) {
     );
   } else if (run.stepper) {
     const step = run.stepper.mode === 'statements' ? 'statement' : 'call';
-    say(`${note}Running ${run.name} one ${step} at a time: → and ← in the terminal step too.`);
+    const keys = touch.matches ? '' : ': → and ← in the terminal step too';
+    say(`${note}Running ${run.name} one ${step} at a time${keys}.`);
   } else if (run.keyWait) {
     say(`${note}${run.name} waits for a key: press a key in the terminal to end it.`);
   } else {
     say(`${note}Running ${run.name}.`);
   }
+}
+
+// A line of source as text, its string and character literals each in an
+// element of their own that the style keeps from wrapping.
+function tokens(line) {
+  const parts = [];
+  let at = 0;
+  for (const match of line.matchAll(/\/\/.*$|"(?:[^"\\]|\\.)*"|'(?:[^'\\]|\\.)*'/g)) {
+    if (match[0].startsWith('//')) break; // a comment: words, wrapped as words
+    if (match.index > at) parts.push(line.slice(at, match.index));
+    const literal = document.createElement('span');
+    literal.className = 'literal';
+    literal.textContent = match[0];
+    parts.push(literal);
+    at = match.index + match[0].length;
+  }
+  if (at < line.length) parts.push(line.slice(at));
+  return parts;
 }
 
 // The whole source, one element a line (the numbers are the style's).
@@ -175,7 +313,7 @@ function showSource(name) {
         const span = document.createElement('span');
         span.className = 'line';
         span.dataset.line = String(i + 1);
-        span.textContent = line;
+        span.append(...tokens(line));
         // A wrapped line goes on under its own indent, a little further in.
         span.style.setProperty('--indent', `${line.length - line.trimStart().length}ch`);
         return span;
@@ -207,13 +345,64 @@ function showProgram(entry) {
 // The address bar: a link to the program, to its figure once the program
 // has read a row count, and to the call shown once a stepped run pauses
 // (the step of every statement: `steps` 'statements').
-function link(name, rows = null, step = null, steps = 'calls') {
+function linkQuery(name, rows = null, step = null, steps = 'calls') {
   const query = new URLSearchParams({ program: name });
   if (rows !== null) query.set('rows', String(rows));
   if (step !== null) query.set('step', String(step));
   if (step !== null && steps === 'statements') query.set('steps', steps);
+  return query;
+}
+function link(name, rows = null, step = null, steps = 'calls') {
+  const query = linkQuery(name, rows, step, steps);
+  if (embedded) query.set('embed', '1');
   history.replaceState(null, '', `?${query}`);
 }
+
+// The link to the call shown (to the figure where it is not stepped).
+function shownLink(embed = false) {
+  const stepper = current.stepper;
+  const query = linkQuery(current.name, current.rows, stepper?.shown || null, stepper?.mode);
+  if (embed) query.set('embed', '1');
+  return new URL(`?${query}`, location.href).href;
+}
+
+// "Copy link" (the panel's): the link on the clipboard, the status saying so;
+// where the page may not write to the clipboard, the older copy command, and
+// failing that the link in the status, to copy by hand.
+async function copyLink() {
+  if (!current) return;
+  const href = shownLink();
+  const unit = current.stepper?.mode === 'statements' ? 'step' : 'call';
+  const what = current.stepper?.shown ? `${unit} ${current.stepper.shown}` : current.name;
+  try {
+    await navigator.clipboard.writeText(href);
+    say(`The link to ${what} is on the clipboard: ${href}`);
+  } catch {
+    const field = Object.assign(document.createElement('textarea'), { value: href });
+    document.body.append(field);
+    field.select();
+    const copied = document.execCommand('copy');
+    field.remove();
+    say(
+      copied ? `The link to ${what} is on the clipboard: ${href}` : `The link to ${what}: ${href}`,
+    );
+  }
+}
+element('stepper').addEventListener('copylink', () => copyLink());
+
+// The snippet to put this program, at the call shown, into a course page.
+function showEmbedCode() {
+  if (!current) return;
+  const title = current.stepper ? `${current.name}, one call at a time` : current.name;
+  embedCode.value =
+    `<iframe src="${shownLink(true).replaceAll('&', '&amp;')}" width="960" height="600"` +
+    ` title="${title}"></iframe>`;
+}
+embedDetails.addEventListener('toggle', showEmbedCode);
+embedCode.addEventListener('focus', () => {
+  showEmbedCode();
+  embedCode.select();
+});
 
 // The counters each line of a figure reports, fetched once; a fetch that
 // failed is tried again at the next run.
@@ -267,9 +456,11 @@ function run(name, typed = '', note = '') {
     taken: takeFirstRun(name, typed, step),
   });
   current = next;
+  picking = false;
   page.runs += 1;
   if (changed) showProgram(entry);
   showRun(next);
+  layout();
   terminal.focus();
   // In a narrow window the list comes first: the terminal is brought into
   // view, once laid out (where it is in view already, nothing moves).
@@ -286,7 +477,10 @@ function pick(name) {
   run(name).catch(() => {});
 }
 
+// The list, unfolded where it was folded away, its current program focused.
 function focusList() {
+  picking = true;
+  layout();
   const chosen = list.querySelector('button[aria-current]') ?? list.querySelector('button');
   chosen.focus();
 }

@@ -156,6 +156,9 @@
       loadApp();
       return;
     }
+    // A program runs: the page laid out as the app lays it out for one, so
+    // that nothing moves when the app takes the run over.
+    document.body.classList.add('running');
     // Focused as the page is first drawn (the focus lays the page out,
     // which the frame does anyway), unless the focus is elsewhere by then
     // or the widget has the run.

@@ -1,5 +1,5 @@
 // Step mode's controls and views (web/stepper.js drives the run): Back,
-// Step, Play/Pause at a speed, To the end, the position, the line of the
+// Step, Play/Pause at a speed, To the end, Copy link, the position, the line of the
 // call highlighted in the source, its counters (the "Counters" region),
 // what it wrote, the cells it wrote marked on the screen, and from a cell
 // to its call and line (hover, or the arrow keys on "Point at cells") and
@@ -38,6 +38,16 @@ const neighbours = {
   'step-key': ['step-back'],
 };
 
+// Scrolls `box` (never the page) to bring `node` inside it, with a line's
+// room around it where there is some.
+export function showInBox(box, node) {
+  const outer = box.getBoundingClientRect();
+  const at = node.getBoundingClientRect();
+  const room = Math.min(at.height, Math.max(0, (outer.height - at.height) / 2));
+  if (at.top < outer.top + room) box.scrollTop -= outer.top + room - at.top;
+  else if (at.bottom > outer.bottom - room) box.scrollTop += at.bottom - outer.bottom + room;
+}
+
 export class StepPanel {
   // `container` the panel's place (#stepper), `counters` the region beside
   // the source (#counters), `source` the source pane (#source, one
@@ -71,6 +81,11 @@ export class StepPanel {
     this.keyButton = button('Press a key: end the program', 'step-key', () => endWait());
     this.keyButton.disabled = false;
     this.keyButton.hidden = true;
+    // The page puts the link to the call shown on the clipboard (app.js).
+    this.copyButton = make('button', { type: 'button', id: 'step-copy', textContent: 'Copy link' });
+    this.copyButton.addEventListener('click', () =>
+      container.dispatchEvent(new CustomEvent('copylink', { bubbles: true })),
+    );
     this.speed = make(
       'select',
       { id: 'step-speed' },
@@ -153,6 +168,7 @@ export class StepPanel {
       make('label', {}, 'Speed ', this.speed),
       this.endButton,
       make('label', {}, 'Go to step ', this.goTo),
+      this.copyButton,
       this.position,
       this.keyButton,
     );
@@ -576,23 +592,7 @@ export class StepPanel {
     const node = this.source.querySelector(`.line[data-line="${line}"]`);
     if (!node) return;
     node.setAttribute('aria-current', 'step');
-    if (scroll && this.besideTerminal()) {
-      // The whole source is on the page: the window scrolls as little as it
-      // must to show the line above the counters (held at the window's foot).
-      const room = window.innerHeight - this.counters.offsetHeight;
-      const box = node.getBoundingClientRect();
-      if (box.top < 0 || box.bottom > room) {
-        node.style.scrollMarginBottom = `${this.counters.offsetHeight + 8}px`;
-        node.scrollIntoView({ block: 'nearest' });
-      }
-    }
-  }
-
-  // Whether the source is beside the terminal rather than below it, where
-  // scrolling to its line would take the terminal out of sight.
-  besideTerminal() {
-    const screen = this.terminal.element?.getBoundingClientRect();
-    return screen !== undefined && this.source.getBoundingClientRect().left >= screen.right;
+    if (scroll) showInBox(this.source, node);
   }
 
   // The character the view shows at column x of its row y.

@@ -40,6 +40,7 @@ browser_tests() {
     tools/check-tmp.sh node tests/web/panel_test.mjs build-web/site || status=1
     tools/check-tmp.sh node tests/web/trace_table_test.mjs build-web/site || status=1
     tools/check-tmp.sh node tests/web/statement_step_test.mjs build-web/site build-test/tests/expected_screens build-test/bin || status=1
+    tools/check-tmp.sh node tests/web/layout_test.mjs build-web/site || status=1
     return "$status"
 }
 # The two engines side by side, each one's output shown whole when both
