@@ -24,6 +24,8 @@ const source = element('source');
 const panes = element('panes');
 const frame = element('terminal-frame');
 const inner = element('terminal');
+const editButton = element('edit');
+const editorBox = element('editor');
 
 // The program draws on 80x25, as on a console; what scrolls off the top
 // is kept to scroll back to, as in a terminal window.
@@ -112,26 +114,27 @@ function say(text) {
 // panel on the run's stepper.
 function showRun(run) {
   stepMode.show(run);
+  editor?.runChanged(run);
   const ended = !run.live;
   stopButton.disabled = ended;
   againButton.disabled = !ended;
   const note = run.note ? `${run.note} ` : '';
+  const name = run.edited ? `Your edit of ${run.name}` : run.name;
   if (run.state === 'failed') {
-    say(
-      `${note}${run.name} could not run: ${run.error.message}. Enter or “Run it again” tries again.`,
-    );
+    const why = run.edited ? editor.failure(run.error) : run.error.message;
+    say(`${note}${name} could not run: ${why}. Enter or “Run it again” tries again.`);
   } else if (ended) {
     const how = run.status === 0 ? '' : ` with status ${run.status}`;
     say(
-      `${note}${run.name} has ended${how}. To run it again, press Enter in the terminal or` +
+      `${note}${name} has ended${how}. To run it again, press Enter in the terminal or` +
         ' “Run it again”; “Pick another” goes back to the list.',
     );
   } else if (run.keyWait) {
-    say(`${note}${run.name} waits for a key: press a key in the terminal to end it.`);
+    say(`${note}${name} waits for a key: press a key in the terminal to end it.`);
   } else if (run.stepper) {
-    say(`${note}Running ${run.name} one call at a time: → and ← in the terminal step too.`);
+    say(`${note}Running ${name} one call at a time: → and ← in the terminal step too.`);
   } else {
-    say(`${note}Running ${run.name}.`);
+    say(`${note}Running ${name}.`);
   }
 }
 
@@ -165,6 +168,8 @@ function showSource(name) {
 }
 
 function showProgram(entry) {
+  if (editor?.open && editor.name !== entry.name) editor.close();
+  editButton.hidden = entry.name === 'figures';
   nameHeading.textContent = entry.name;
   summaryLine.textContent =
     entry.name === 'figures' ? `${entry.summary}.` : `Draws ${entry.summary}.`;
@@ -184,7 +189,9 @@ function link(name, rows = null, step = null) {
   const query = new URLSearchParams({ program: name });
   if (rows !== null) query.set('rows', String(rows));
   if (step !== null) query.set('step', String(step));
-  history.replaceState(null, '', `?${query}`);
+  // An edit's link keeps the edit (web/edit/editor.js).
+  const edit = editor?.name === name && location.hash.startsWith('#edit=') ? location.hash : '';
+  history.replaceState(null, '', `?${query}${edit}`);
 }
 
 // The counters each line of a figure reports, fetched once; a fetch that
@@ -210,7 +217,7 @@ const stepMode = new StepMode({
     if (!current) return;
     const rows = current.rows;
     link(current.name, rows);
-    run(current.name, rows === null ? '' : `${rows}\r`).catch(() => {});
+    run(current.name, rows === null ? '' : `${rows}\r`, '', current.edit).catch(() => {});
   },
 });
 stepMode.activate(terminal);
@@ -218,8 +225,9 @@ stepMode.activate(terminal);
 // Runs a program afresh on a cleared terminal, in place of the current run;
 // `typed` is pushed to its keyboard before it reads, as if typed ahead.
 // Resolves with its exit status once the terminal has shown all it wrote
-// (null if another run took its place first).
-function run(name, typed = '', note = '') {
+// (null if another run took its place first). `edit`, for an edit's run
+// (web/edit/editor.js): its compiled module, run without stepping.
+function run(name, typed = '', note = '', edit = null) {
   const entry = programs.find((p) => p.name === name);
   if (!entry) throw new Error(`no program named ${name}`);
   const changed = page.program !== name;
@@ -230,12 +238,13 @@ function run(name, typed = '', note = '') {
     name,
     typed,
     note,
-    module: () => moduleOf(name),
+    module: edit ? async () => edit : () => moduleOf(name),
     onChange: showRun,
     onOutput: (bytes) => page.onOutput?.(bytes),
     onRowCount: (rows) => link(name, rows),
-    step: stepMode.runOf(name),
+    step: edit ? null : stepMode.runOf(name),
   });
+  Object.assign(next, { edit, edited: edit !== null });
   current = next;
   page.runs += 1;
   if (changed) showProgram(entry);
@@ -252,6 +261,7 @@ function run(name, typed = '', note = '') {
 
 // Starts a program the user picked, and makes the address bar a link to it.
 function pick(name) {
+  if (editor?.open) editor.close();
   link(name);
   run(name).catch(() => {});
 }
@@ -264,10 +274,53 @@ function focusList() {
 terminal.onData((data) => {
   if (!current || stepMode.takeKey(current, data)) return;
   if (current.take(data)) return;
-  if (data === '\r' && current.settled) pick(current.name);
+  if (data === '\r' && current.settled) again();
   else if (data === '\x1b') focusList();
 });
-againButton.addEventListener('click', () => pick(page.program));
+// The program run again: an edit's run, its edit.
+function again() {
+  if (current?.edited) run(current.name, '', '', current.edit).catch(() => {});
+  else pick(page.program);
+}
+againButton.addEventListener('click', again);
+
+// The editor (web/edit/), loaded on the first Edit: nothing of it, nor of
+// the compiler it fetches, is asked for before. `text`: a link's edit,
+// run at once.
+let editor = null;
+async function edit(text = null) {
+  const name = page.program;
+  if (name === null || name === 'figures') return;
+  editButton.disabled = true;
+  try {
+    if (!editor) {
+      const { Editor } = await import('./edit/editor.js');
+      editor ??= new Editor({
+        container: editorBox,
+        source,
+        terminal,
+        screen,
+        workers,
+        moduleOf,
+        run: (program, module) => {
+          link(program, null);
+          return run(program, '', '', module);
+        },
+        restore: pick,
+        stepping: () => stepMode.on,
+        link: (packed) => {
+          const query = new URLSearchParams(location.search);
+          history.replaceState(null, '', `?${query}#edit=${packed}`);
+        },
+      });
+    }
+    await editor.show(name, text);
+    if (text !== null) await editor.runEdit();
+  } finally {
+    editButton.disabled = false;
+  }
+}
+editButton.addEventListener('click', () => edit().catch((error) => say(error.message)));
 stopButton.addEventListener('click', () => {
   current?.stop();
   terminal.focus();
@@ -282,6 +335,8 @@ const steps = {
   },
 };
 window.figuresPage = Object.assign(page, { run, programs, steps, stepMode });
+// The editor, once loaded, for the tests.
+Object.defineProperty(page, 'editor', { get: () => editor });
 
 // The link the page was opened with.
 const query = new URLSearchParams(location.search);
@@ -306,6 +361,14 @@ if (asked === null) {
   } else {
     const note = asksRows ? `“${rows}” is not a row count, so ${asked} asks for one.` : '';
     run(asked, '', note).catch(() => {});
+  }
+  // A link to an edit (web/edit/editor.js keeps it in the address).
+  if (location.hash.startsWith('#edit=') && entry.name !== 'figures') {
+    const packed = location.hash.slice('#edit='.length);
+    import('./edit/editor.js')
+      .then(({ unpacked }) => unpacked(packed))
+      .then((text) => edit(text))
+      .catch((error) => say(`The edit in the link could not be read: ${error.message}.`));
   }
 }
 // The list, filled in once the first run has started (its prompt comes

@@ -40,7 +40,13 @@ async function start({ module, args, typed, step }) {
       signal: stopper.signal,
       write: (bytes) => outbox.write(bytes),
       onSuspend: () => outbox.flush(),
-      onKeyWait: (raw) => postMessage({ type: 'key mode', raw }),
+      // What the program wrote before its key wait goes first, so that the
+      // page has the whole figure when it hears of the wait (a stepped
+      // run's calls are told with their bytes, at the wait itself).
+      onKeyWait: (raw) => {
+        if (!gate) outbox.flush();
+        postMessage({ type: 'key mode', raw });
+      },
       onRowCount: (rows) => postMessage({ type: 'row count', rows }),
       gate,
     });

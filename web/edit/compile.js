@@ -1,0 +1,77 @@
+// The page's side of the compile worker (compile_worker.js): one worker,
+// started on the first compile, its compiles one at a time. A worker that
+// broke (out of memory, say) is ended, and the next compile starts another.
+export class Compiler {
+  #worker = null;
+  #next = 1;
+  #pending = new Map();
+  #queue = Promise.resolve();
+
+  // `onProgress(done, total)`: the bytes of the compiler fetched so far.
+  constructor({ onProgress } = {}) {
+    this.onProgress = onProgress;
+  }
+
+  // Compiles the source of the figure `name`, linked with the frame, made
+  // suspendable unless `suspendable` (the browser suspends by itself).
+  // Resolves with { module (a WebAssembly.Module), said, times } or, where
+  // the compiler refused it, { module: null, said }; rejects where the
+  // compiler could not be had or broke.
+  compile(name, source, { suspendable = false } = {}) {
+    const result = this.#queue.then(() => this.#send({ name, source, suspendable }));
+    this.#queue = result.catch(() => {});
+    return result;
+  }
+
+  #send(request) {
+    const worker = this.#take();
+    const id = this.#next++;
+    return new Promise((resolve, reject) => {
+      this.#pending.set(id, { resolve, reject });
+      worker.postMessage({ type: 'compile', id, ...request });
+    }).then(async (answer) => {
+      if (answer.type === 'refused') return { module: null, said: answer.said };
+      const module = await WebAssembly.compile(answer.module);
+      return { module, said: answer.said, times: answer.times, bytes: answer.module.length };
+    });
+  }
+
+  #take() {
+    if (this.#worker) return this.#worker;
+    const worker = new Worker(new URL('compile_worker.js', import.meta.url), { type: 'module' });
+    worker.onmessage = ({ data }) => {
+      if (data.type === 'progress') {
+        this.onProgress?.(data.done, data.total);
+        return;
+      }
+      const pending = this.#pending.get(data.id);
+      if (!pending) return;
+      this.#pending.delete(data.id);
+      if (data.type === 'failed') pending.reject(new Error(data.message));
+      else pending.resolve(data);
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      this.#broke(new Error(event.message || 'the compiler stopped'));
+    };
+    this.#worker = worker;
+    return worker;
+  }
+
+  #broke(error) {
+    this.#worker?.terminate();
+    this.#worker = null;
+    for (const { reject } of this.#pending.values()) reject(error);
+    this.#pending.clear();
+  }
+
+  close() {
+    this.#broke(new Error('the compiler was closed'));
+  }
+}
+
+// Whether this browser suspends a module at its imports by itself
+// (WebAssembly's JavaScript promise integration), so that an edit needs no
+// asyncify pass.
+export const browserSuspends =
+  typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';

@@ -1,0 +1,181 @@
+// The page's compiler, in a worker of its own (web/edit/compile.js starts
+// it): clang and lld built for WebAssembly, fetched from the site's
+// compiler/ folder on the first compile, with the frame's archive and
+// headers (frame.tar, built by build_frame.mjs). An edited figure is
+// compiled and linked as the site's programs are (flags.js), and, where the
+// browser cannot suspend a module by itself, made suspendable by binaryen.js.
+//
+// Page to worker: compile { id, name, source, suspendable }.
+// Worker to page: progress { done, total } (bytes fetched of the files the
+// compile needs), compiled { id, module (bytes), said, times }, refused
+// { id, said } (the compiler's own words), failed { id, message }.
+import { compileFlags, linkFlags, waitingImports } from './flags.js';
+import { readTar, treeOf } from './tar.js';
+
+const folder = new URL('compiler/', import.meta.url);
+const decoder = new TextDecoder();
+
+let sizes = null; // compiler.json's
+let clang = null; // the compiler's module, with its files fetched
+let frame = null; // the frame's tree of files
+let binaryen = null;
+const fetched = new Map(); // bytes fetched so far, by file
+
+function report() {
+  const done = [...fetched.values()].reduce((total, bytes) => total + bytes, 0);
+  const total = [...fetched.keys()].reduce((all, name) => all + (sizes[name] ?? 0), 0);
+  postMessage({ type: 'progress', done, total: Math.max(total, done) });
+}
+
+// A file of the compiler's folder, its bytes counted as they come.
+async function fetchCounted(name) {
+  const response = await fetch(new URL(name, folder));
+  if (!response.ok) throw new Error(`${name} could not be fetched (HTTP ${response.status})`);
+  const parts = [];
+  let length = 0;
+  const reader = response.body.getReader();
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    parts.push(value);
+    length += value.length;
+    fetched.set(name, length);
+    report();
+  }
+  const bytes = new Uint8Array(length);
+  let at = 0;
+  for (const part of parts) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return bytes;
+}
+
+// The compiler and the frame, fetched once (what failed is fetched again at
+// the next compile).
+async function load(suspendable) {
+  if (!sizes) {
+    const response = await fetch(new URL('compiler.json', folder));
+    if (!response.ok)
+      throw new Error(`compiler.json could not be fetched (HTTP ${response.status})`);
+    ({ sizes } = await response.json());
+  }
+  const clangFiles = Object.keys(sizes).filter((name) => name.startsWith('clang/'));
+  for (const name of clangFiles) fetched.set(name, fetched.get(name) ?? 0);
+  fetched.set('frame.tar', fetched.get('frame.tar') ?? 0);
+  if (!suspendable) fetched.set('binaryen.js', fetched.get('binaryen.js') ?? 0);
+  report();
+  const loading = [];
+  if (!clang) {
+    loading.push(
+      (async () => {
+        const module = await import(new URL('clang/bundle.js', folder).href);
+        fetched.set('clang/bundle.js', sizes['clang/bundle.js']);
+        // The compiler counts the bytes of its own files as one.
+        const counted = clangFiles.filter((name) => name !== 'clang/bundle.js');
+        await module.runClang(
+          null,
+          {},
+          {
+            fetchProgress: ({ doneLength }) => {
+              let left = doneLength;
+              for (const name of counted) {
+                const part = Math.min(left, sizes[name]);
+                fetched.set(name, part);
+                left -= part;
+              }
+              report();
+            },
+          },
+        );
+        clang = module;
+      })(),
+    );
+  }
+  if (!frame) {
+    loading.push(fetchCounted('frame.tar').then((bytes) => (frame = treeOf(readTar(bytes)))));
+  }
+  if (!suspendable && !binaryen) {
+    loading.push(
+      import(new URL('binaryen.js', folder).href).then(async (module) => {
+        fetched.set('binaryen.js', sizes['binaryen.js']);
+        report();
+        binaryen = module.default;
+      }),
+    );
+  }
+  await Promise.all(loading);
+}
+
+// Runs clang++ on `tree`; its files, or null with what it said when it
+// refused.
+async function run(args, tree) {
+  let said = '';
+  const tell = (bytes) => {
+    if (bytes) said += decoder.decode(bytes, { stream: true });
+  };
+  try {
+    const files = await clang.runClang(['clang++', ...args], tree, { stdout: tell, stderr: tell });
+    return { files, said };
+  } catch (error) {
+    if (error instanceof clang.Exit) return { files: null, said: said || error.message };
+    throw error;
+  }
+}
+
+async function compile({ id, name, source, suspendable }) {
+  const times = {};
+  let started = performance.now();
+  await load(suspendable);
+  times.load = performance.now() - started;
+  const file = `figures/${name}.cpp`;
+  started = performance.now();
+  const compiled = await run(
+    [...compileFlags, `-DFIGURES_PROGRAM="${name}"`, '-c', file, '-o', 'edit.o'],
+    { frame: frame.frame, catalogue: frame.catalogue, figures: { [`${name}.cpp`]: source } },
+  );
+  times.compile = performance.now() - started;
+  if (!compiled.files) {
+    postMessage({ type: 'refused', id, said: compiled.said });
+    return;
+  }
+  started = performance.now();
+  const linked = await run([...linkFlags, 'edit.o', 'lib/libframe.a', '-o', 'edit.wasm'], {
+    lib: frame.lib,
+    'edit.o': compiled.files['edit.o'],
+  });
+  times.link = performance.now() - started;
+  if (!linked.files) {
+    postMessage({ type: 'refused', id, said: compiled.said + linked.said });
+    return;
+  }
+  let module = linked.files['edit.wasm'];
+  if (!suspendable) {
+    started = performance.now();
+    module = asyncify(module);
+    times.asyncify = performance.now() - started;
+  }
+  postMessage({ type: 'compiled', id, module, said: compiled.said + linked.said, times });
+}
+
+// The module made suspendable at the imports that wait, as the site's build
+// does with wasm-opt, at a light level (the figures' loops are what runs).
+function asyncify(bytes) {
+  const module = binaryen.readBinary(bytes);
+  try {
+    binaryen.setOptimizeLevel(1);
+    binaryen.setShrinkLevel(0);
+    binaryen.setPassArgument('asyncify-imports', waitingImports.join(','));
+    module.runPasses(['asyncify']);
+    return module.emitBinary();
+  } finally {
+    module.dispose();
+  }
+}
+
+onmessage = ({ data }) => {
+  if (data.type !== 'compile') return;
+  compile(data).catch((error) => {
+    postMessage({ type: 'failed', id: data.id, message: error.message });
+  });
+};
