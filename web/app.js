@@ -97,6 +97,10 @@ const page = {
   get status() {
     return current?.status ?? null;
   },
+  // The run is an edit's (web/edit/editor.js).
+  get edited() {
+    return current?.edited ?? false;
+  },
   // Ended long enough ago for Enter to run it again.
   get settled() {
     return current?.settled ?? false;
@@ -119,18 +123,19 @@ function showRun(run) {
   stopButton.disabled = ended;
   againButton.disabled = !ended;
   const note = run.note ? `${run.note} ` : '';
-  const name = run.edited ? `Your edit of ${run.name}` : run.name;
+  const name = run.edited ? `your edit of ${run.name}` : run.name;
+  const Name = name.replace(/^y/, 'Y');
   if (run.state === 'failed') {
     const why = run.edited ? editor.failure(run.error) : run.error.message;
-    say(`${note}${name} could not run: ${why}. Enter or “Run it again” tries again.`);
+    say(`${note}${Name} could not run: ${why}. Enter or “Run it again” tries again.`);
   } else if (ended) {
     const how = run.status === 0 ? '' : ` with status ${run.status}`;
     say(
-      `${note}${name} has ended${how}. To run it again, press Enter in the terminal or` +
+      `${note}${Name} has ended${how}. To run it again, press Enter in the terminal or` +
         ' “Run it again”; “Pick another” goes back to the list.',
     );
   } else if (run.keyWait) {
-    say(`${note}${name} waits for a key: press a key in the terminal to end it.`);
+    say(`${note}${Name} waits for a key: press a key in the terminal to end it.`);
   } else if (run.stepper) {
     say(`${note}Running ${name} one call at a time: → and ← in the terminal step too.`);
   } else {

@@ -1,6 +1,7 @@
 // A file brotli-compressed, as a server that sends compressed files beside
 // the plain ones (a .br) serves it: node brotli.mjs FILE OUT.
-import { readFile, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { dirname } from 'node:path';
 import { constants, brotliCompress } from 'node:zlib';
 import { promisify } from 'node:util';
 
@@ -15,4 +16,5 @@ const packed = await promisify(brotliCompress)(bytes, {
     [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
   },
 });
+await mkdir(dirname(to), { recursive: true });
 await writeFile(to, packed);

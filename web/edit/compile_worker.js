@@ -13,6 +13,8 @@ import { compileFlags, linkFlags, waitingImports } from './flags.js';
 import { readTar, treeOf } from './tar.js';
 
 const folder = new URL('compiler/', import.meta.url);
+// What the compiler names a main(int, char**) on this target.
+const mainSymbol = '__main_argc_argv';
 const decoder = new TextDecoder();
 
 let sizes = null; // compiler.json's
@@ -140,11 +142,27 @@ async function compile({ id, name, source, suspendable }) {
     return;
   }
   started = performance.now();
-  const linked = await run([...linkFlags, 'edit.o', 'lib/libframe.a', '-o', 'edit.wasm'], {
-    lib: frame.lib,
-    'edit.o': compiled.files['edit.o'],
-  });
+  // The linker says where main is defined: a file without one links (the
+  // C library's start calls a stand-in that traps), and is refused here.
+  const linked = await run(
+    [
+      ...linkFlags,
+      `-Wl,--trace-symbol=${mainSymbol}`,
+      'edit.o',
+      'lib/libframe.a',
+      '-o',
+      'edit.wasm',
+    ],
+    { lib: frame.lib, 'edit.o': compiled.files['edit.o'] },
+  );
   times.link = performance.now() - started;
+  const traced = linked.said.split('\n');
+  const hasMain = traced.some((line) => line === `edit.o: definition of ${mainSymbol}`);
+  linked.said = traced.filter((line) => !/: (definition|reference) of /.test(line)).join('\n');
+  if (linked.files && !hasMain) {
+    linked.files = null;
+    linked.said += `${file}: error: no main(int argc, char** argv) to start the program from\n`;
+  }
   if (!linked.files) {
     postMessage({ type: 'refused', id, said: compiled.said + linked.said });
     return;
