@@ -24,10 +24,11 @@ if (!siteDir || !expectedProgram || !testBuild) {
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 
 // One edit per family of figures: the program, the text replaced, what
-// replaces it, and the row count typed.
+// replaces it, and the row count typed; `asyncify`: made suspendable by
+// binaryen.js, as where the browser cannot suspend a module itself.
 // prettier-ignore
 const edits = [
-  { name: 'a bound', program: 'binary_stack', from: 'j <= i', to: 'j < i', rows: 4 },
+  { name: 'a bound', program: 'binary_stack', from: 'j <= i', to: 'j < i', rows: 4, asyncify: true },
   { name: 'a format', program: 'rising_ramp', from: '"%3d"', to: '"%5d"', rows: 5 },
   { name: 'an indent', program: 'number_rhombus', from: '40 - 3 * m', to: '40 - 2 * m', rows: 4 },
   { name: 'a character', program: 'star_rhombus', from: "'*'", to: "'#'", rows: 3 },
@@ -170,13 +171,15 @@ test('nothing of the compiler is fetched before Edit', async () => {
 });
 
 for (const edit of edits) {
-  test(`an edit of ${edit.program} (${edit.name}) draws what it draws natively`, async () => {
+  const how = edit.asyncify ? ', made suspendable by asyncify' : '';
+  test(`an edit of ${edit.program} (${edit.name}${how}) draws what it draws natively`, async () => {
     const text = edited(edit);
     const original = expected[`${edit.program}:${edit.rows}`];
     const native = nativeScreen(edit.program, text, edit.rows, original[0]);
     assert.notDeepEqual(native, original, 'the edit changes the figure');
     await open(`?program=${edit.program}`);
     await setText(text);
+    if (edit.asyncify) await page.evaluate(() => (window.figuresPage.editor.suspendable = false));
     assert.equal(await runEdit(), true, await page.$eval('.edit-said', (e) => e.textContent));
     await page.keyboard.type(String(edit.rows));
     await page.keyboard.press('Enter');

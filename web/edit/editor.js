@@ -8,7 +8,7 @@
 import { Terminal } from '../xterm/xterm.js';
 import { Run } from '../run.js';
 import { Screen, columns, rows } from '../screen.js';
-import { Compiler } from './compile.js';
+import { Compiler, browserSuspends } from './compile.js';
 import { Marks, cellsOf, differences, drawing } from './compare.js';
 import { failureInWords } from './words.js';
 
@@ -71,6 +71,9 @@ export class Editor {
     this.#page = page;
     this.#marks = new Marks(page.terminal);
     this.#compiler = new Compiler({ onProgress: (done, total) => this.#progress(done, total) });
+    // Where the browser suspends a module itself, an edit needs no asyncify
+    // pass (nor binaryen.js); false makes it the pass (the tests' fallback).
+    this.suspendable = browserSuspends;
     this.#build();
   }
 
@@ -239,7 +242,9 @@ export class Editor {
     const started = performance.now();
     let result;
     try {
-      result = await this.#compiler.compile(name, this.text.value, { suspendable: false });
+      result = await this.#compiler.compile(name, this.text.value, {
+        suspendable: this.suspendable,
+      });
     } catch (error) {
       this.say(`The compiler could not run: ${error.message}. “Run the edit” tries again.`);
       return;
