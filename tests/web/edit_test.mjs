@@ -116,7 +116,8 @@ async function open(link) {
   await poll(async () => ((await state()) === 'running' ? true : undefined), 'the program to run');
 }
 
-// The editor opened on the program shown, its text set to `text`.
+// The editor opened on the program shown, its text set to `text` (null:
+// left as it opens).
 async function setText(text) {
   if (!(await page.evaluate(() => window.figuresPage.editor?.open))) {
     await page.click('#edit');
@@ -125,6 +126,7 @@ async function setText(text) {
       'the editor to open',
     );
   }
+  if (text === null) return;
   await page.$eval(
     '.edit-text',
     (area, value) => {
@@ -336,4 +338,57 @@ test('an edit’s link brings the edit back in a fresh browser', async () => {
   } finally {
     await context.close();
   }
+});
+
+test('Make it from nothing: an empty lambda, the figure to draw beside it, its cells marked', async () => {
+  await open('?program=number_rhombus');
+  await setText(sourceOf('number_rhombus'));
+  await page.click('.edit-bar button:nth-of-type(3)');
+  const original = expected['number_rhombus:4'];
+  await poll(
+    () =>
+      page
+        .$eval('.edit-target pre', (e) => e.textContent)
+        .then((text) => (text === original.join('\n').replace(/\n+$/, '') ? true : undefined)),
+    'the figure to draw',
+  );
+  const text = await page.$eval('.edit-text', (e) => e.value);
+  assert.match(text, /\[\]\(auto& out, int n\) \{\n {8}\n {4}\}\);/);
+  assert.match(text, /frame::run\(argc, argv, "Rows :- ",/);
+  assert.equal(await runEdit(), true);
+  await page.keyboard.type('4');
+  await page.keyboard.press('Enter');
+  await waitsForKey();
+  // Nothing drawn: every cell of the figure differs, the prompt's none.
+  const cells = original.slice(1).join('').replace(/ /g, '').length;
+  const compared = await poll(
+    () =>
+      page.$eval('.edit-compare', (e) => (e.hidden ? undefined : e.textContent)).catch(() => {}),
+    'the comparison',
+  );
+  assert.match(compared, new RegExp(`^${cells} cells differ from the original for 4 rows`));
+});
+
+test('an edit is kept across a reload, and Back to the original forgets it', async () => {
+  await open('?program=star_rhombus');
+  const text = edited(edits[3]);
+  await setText(text);
+  await poll(
+    () =>
+      page
+        .evaluate(() => localStorage.getItem('figures-edit:star_rhombus'))
+        .then((kept) => (kept === null ? undefined : kept)),
+    'the edit to be kept',
+  );
+  await open('?program=star_rhombus');
+  await setText(null);
+  assert.equal(await page.$eval('.edit-text', (e) => e.value), text);
+  await page.click('.edit-bar button:nth-of-type(2)');
+  await poll(
+    () => page.evaluate(() => (window.figuresPage.editor.open ? undefined : true)),
+    'the editor to close',
+  );
+  assert.equal(await page.evaluate(() => localStorage.getItem('figures-edit:star_rhombus')), null);
+  await setText(null);
+  assert.equal(await page.$eval('.edit-text', (e) => e.value), sourceOf('star_rhombus'));
 });

@@ -82,12 +82,18 @@ export class Editor {
     box.replaceChildren();
     this.runButton = make('button', { type: 'button', textContent: 'Run the edit' });
     this.backButton = make('button', { type: 'button', textContent: 'Back to the original' });
+    this.nothingButton = make('button', { type: 'button', textContent: 'Make it from nothing' });
     this.fetching = make('progress', { hidden: true });
     this.fetching.setAttribute('aria-label', 'The compiler fetched');
     this.state = make('span', { className: 'edit-state' });
     this.state.setAttribute('role', 'status');
     const bar = make('div', { className: 'edit-bar' });
-    bar.append(this.runButton, this.backButton, this.fetching, this.state);
+    bar.append(this.runButton, this.backButton, this.nothingButton, this.fetching, this.state);
+    // The exercise's target: the original's screen, beside the text.
+    this.target = make('figure', { className: 'edit-target', hidden: true });
+    this.targetScreen = make('pre');
+    this.targetCaption = make('figcaption');
+    this.target.append(this.targetCaption, this.targetScreen);
 
     this.gutter = make('pre', { className: 'edit-gutter' });
     this.gutter.setAttribute('aria-hidden', 'true');
@@ -109,7 +115,7 @@ export class Editor {
     this.toggleButton = make('button', { type: 'button', textContent: 'Show the original' });
     this.toggleButton.setAttribute('aria-pressed', 'false');
     this.compared.append(this.compareText, ' ', this.toggleButton);
-    box.append(bar, area, this.said, this.compared);
+    box.append(bar, this.target, area, this.said, this.compared);
 
     this.text.addEventListener('input', () => {
       this.#numbers();
@@ -134,6 +140,7 @@ export class Editor {
     });
     this.runButton.addEventListener('click', () => this.runEdit());
     this.backButton.addEventListener('click', () => this.back());
+    this.nothingButton.addEventListener('click', () => this.fromNothing());
     this.toggleButton.addEventListener('click', () => this.#toggle());
   }
 
@@ -161,6 +168,7 @@ export class Editor {
     this.#numbers();
     this.#showSaid('');
     this.#clearCompare();
+    this.target.hidden = true;
     this.#page.source.hidden = true;
     this.#page.container.hidden = false;
     this.say(
@@ -171,10 +179,62 @@ export class Editor {
     this.text.focus();
   }
 
+  // The exercise: the figure's main with an empty lambda, to fill in until
+  // the screen is the original's, which shows beside it (for 4 rows, or
+  // the row count last read).
+  async fromNothing(rowsShown = 4) {
+    const name = this.#name;
+    if (name === null) return;
+    const prompt = this.#original.match(/frame::run\(argc, argv, ("(?:[^"\\]|\\.)*")/)?.[1];
+    const asks = prompt !== undefined;
+    this.text.value = [
+      `// ${name}: draw the figure shown beside, from nothing.`,
+      '#include <cstdlib>',
+      '',
+      '#include "frame/frame.hpp"',
+      '',
+      'int main(int argc, char** argv)',
+      '{',
+      asks
+        ? `    return frame::run(argc, argv, ${prompt}, [](auto& out, int n) {`
+        : '    return frame::run(argc, argv, [](auto& out) {',
+      '        ',
+      '    });',
+      '}',
+      '',
+    ].join('\n');
+    this.#numbers();
+    this.#save();
+    this.#showSaid('');
+    this.#clearCompare();
+    const line = this.text.value.split('\n').slice(0, 8).join('\n').length + 9;
+    this.text.focus();
+    this.text.setSelectionRange(line, line);
+    this.say(
+      'Write the loops that draw the figure beside; “Run the edit” marks the cells that differ.',
+    );
+    this.targetCaption.textContent = asks
+      ? `The figure to draw, for ${rowsShown} rows:`
+      : 'The figure to draw:';
+    this.targetScreen.textContent = '…';
+    this.target.hidden = false;
+    try {
+      const screen = await this.originalScreen(name, asks ? rowsShown : null);
+      if (this.#name === name)
+        this.targetScreen.textContent = screen
+          .map((l) => l.trimEnd())
+          .join('\n')
+          .replace(/\n+$/, '');
+    } catch (error) {
+      this.targetScreen.textContent = `(The original could not run: ${error.message}.)`;
+    }
+  }
+
   // Back to the figure as it is: the edit forgotten, the original run.
   back() {
     const name = this.#name;
     if (name === null) return;
+    this.text.value = this.#original;
     localStorage.removeItem(kept(name));
     this.close();
     this.#page.restore(name);
@@ -186,6 +246,7 @@ export class Editor {
     if (this.#name !== null && this.text.value !== this.#original) this.#save();
     this.#name = null;
     this.#clearCompare();
+    this.target.hidden = true;
     this.#page.container.hidden = true;
     this.#page.source.hidden = false;
   }
