@@ -170,6 +170,12 @@ test('nothing of the compiler is fetched before Edit', async () => {
     [],
   );
   assert.equal(await page.$eval('#edit', (e) => e.hidden), false);
+  // Edit fetches it at once, before any compile.
+  await page.click('#edit');
+  await poll(
+    () => (requests.includes('/edit/compiler/clang/llvm.core.wasm') ? true : undefined),
+    'the compiler to be fetched',
+  );
 });
 
 for (const edit of edits) {

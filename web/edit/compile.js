@@ -23,6 +23,11 @@ export class Compiler {
     return result;
   }
 
+  // Starts fetching what a compile needs, ahead of the first.
+  prepare({ suspendable = false } = {}) {
+    this.#take().postMessage({ type: 'load', suspendable });
+  }
+
   #send(request) {
     const worker = this.#take();
     const id = this.#next++;

@@ -5,7 +5,8 @@
 // compiled and linked as the site's programs are (flags.js), and, where the
 // browser cannot suspend a module by itself, made suspendable by binaryen.js.
 //
-// Page to worker: compile { id, name, source, suspendable }.
+// Page to worker: load { suspendable }, compile { id, name, source,
+// suspendable }.
 // Worker to page: progress { done, total } (bytes fetched of the files the
 // compile needs), compiled { id, module (bytes), said, times }, refused
 // { id, said } (the compiler's own words), failed { id, message }.
@@ -53,53 +54,63 @@ async function fetchCounted(name) {
   return bytes;
 }
 
-// The compiler and the frame, fetched once (what failed is fetched again at
-// the next compile).
-async function load(suspendable) {
-  if (!sizes) {
-    const response = await fetch(new URL('compiler.json', folder));
-    if (!response.ok)
-      throw new Error(`compiler.json could not be fetched (HTTP ${response.status})`);
-    ({ sizes } = await response.json());
+// Each part of what a compile needs, fetched once, also when asked for
+// again while it comes; one that failed is fetched again at the next ask.
+const parts = new Map();
+function part(name, fetchIt) {
+  if (!parts.has(name)) {
+    parts.set(
+      name,
+      fetchIt().catch((error) => {
+        parts.delete(name);
+        throw error;
+      }),
+    );
   }
+  return parts.get(name);
+}
+
+// The compiler and the frame, and binaryen.js unless the browser suspends
+// the module itself.
+async function load(suspendable) {
+  await part('sizes', async () => {
+    const response = await fetch(new URL('compiler.json', folder));
+    if (!response.ok) {
+      throw new Error(`compiler.json could not be fetched (HTTP ${response.status})`);
+    }
+    ({ sizes } = await response.json());
+  });
   const clangFiles = Object.keys(sizes).filter((name) => name.startsWith('clang/'));
   for (const name of clangFiles) fetched.set(name, fetched.get(name) ?? 0);
   fetched.set('frame.tar', fetched.get('frame.tar') ?? 0);
   if (!suspendable) fetched.set('binaryen.js', fetched.get('binaryen.js') ?? 0);
   report();
-  const loading = [];
-  if (!clang) {
+  const loading = [
+    part('clang', async () => {
+      const module = await import(new URL('clang/bundle.js', folder).href);
+      fetched.set('clang/bundle.js', sizes['clang/bundle.js']);
+      // The compiler counts the bytes of its own files as one.
+      const counted = clangFiles.filter((name) => name !== 'clang/bundle.js');
+      const fetchProgress = ({ doneLength }) => {
+        let left = doneLength;
+        for (const name of counted) {
+          const share = Math.min(left, sizes[name]);
+          fetched.set(name, share);
+          left -= share;
+        }
+        report();
+      };
+      await module.runClang(null, {}, { fetchProgress });
+      clang = module;
+    }),
+    part('frame', async () => {
+      frame = treeOf(readTar(await fetchCounted('frame.tar')));
+    }),
+  ];
+  if (!suspendable) {
     loading.push(
-      (async () => {
-        const module = await import(new URL('clang/bundle.js', folder).href);
-        fetched.set('clang/bundle.js', sizes['clang/bundle.js']);
-        // The compiler counts the bytes of its own files as one.
-        const counted = clangFiles.filter((name) => name !== 'clang/bundle.js');
-        await module.runClang(
-          null,
-          {},
-          {
-            fetchProgress: ({ doneLength }) => {
-              let left = doneLength;
-              for (const name of counted) {
-                const part = Math.min(left, sizes[name]);
-                fetched.set(name, part);
-                left -= part;
-              }
-              report();
-            },
-          },
-        );
-        clang = module;
-      })(),
-    );
-  }
-  if (!frame) {
-    loading.push(fetchCounted('frame.tar').then((bytes) => (frame = treeOf(readTar(bytes)))));
-  }
-  if (!suspendable && !binaryen) {
-    loading.push(
-      import(new URL('binaryen.js', folder).href).then(async (module) => {
+      part('binaryen', async () => {
+        const module = await import(new URL('binaryen.js', folder).href);
         fetched.set('binaryen.js', sizes['binaryen.js']);
         report();
         binaryen = module.default;
@@ -192,6 +203,9 @@ function asyncify(bytes) {
 }
 
 onmessage = ({ data }) => {
+  // What a compile needs, fetched ahead of it (the first Edit asks); what
+  // fails is fetched again by the compile.
+  if (data.type === 'load') load(data.suspendable).catch(() => {});
   if (data.type !== 'compile') return;
   compile(data).catch((error) => {
     postMessage({ type: 'failed', id: data.id, message: error.message });

@@ -160,6 +160,7 @@ export class Editor {
   // else on the edit kept for it, else on its source.
   async show(name, text = null) {
     this.#name = name;
+    this.#compiler.prepare({ suspendable: this.suspendable });
     const response = await fetch(`figures/${name}.cpp`);
     if (!response.ok) throw new Error(`figures/${name}.cpp could not be fetched`);
     this.#original = await response.text();
