@@ -117,14 +117,17 @@ async function open(link) {
 }
 
 // The editor opened on the program shown, its text set to `text` (null:
-// left as it opens).
-async function setText(text) {
+// left as it opens). The frame's header is not precompiled after the first
+// compile (it would hold up the next one here, compiled at once), but by
+// the test of it.
+async function setText(text, { precompile = false } = {}) {
   if (!(await page.evaluate(() => window.figuresPage.editor?.open))) {
     await page.click('#edit');
     await poll(
       () => page.evaluate(() => window.figuresPage.editor?.open || undefined),
       'the editor to open',
     );
+    await page.evaluate((on) => (window.figuresPage.editor.precompile = on), precompile);
   }
   if (text === null) return;
   await page.$eval(
@@ -397,4 +400,27 @@ test('an edit is kept across a reload, and Back to the original forgets it', asy
   assert.equal(await page.evaluate(() => localStorage.getItem('figures-edit:star_rhombus')), null);
   await setText(null);
   assert.equal(await page.$eval('.edit-text', (e) => e.value), sourceOf('star_rhombus'));
+});
+
+test('with the frame’s header precompiled after the first compile, the next edit draws the same', async () => {
+  await open('?program=number_rhombus');
+  await setText(sourceOf('number_rhombus'), { precompile: true });
+  assert.equal(await runEdit(), true);
+  await poll(
+    () =>
+      page.evaluate(() => window.figuresPage.editor.precompiled.has('number_rhombus') || undefined),
+    'the header to be precompiled',
+    90,
+  );
+  const text = edited(edits[2]);
+  await setText(text);
+  assert.equal(await runEdit(), true);
+  assert.equal(await page.evaluate(() => window.figuresPage.editor.times.precompiled), true);
+  await page.keyboard.type('4');
+  await page.keyboard.press('Enter');
+  await waitsForKey();
+  await expectScreen(
+    page,
+    nativeScreen('number_rhombus', text, 4, expected['number_rhombus:4'][0]),
+  );
 });

@@ -6,6 +6,8 @@ export class Compiler {
   #next = 1;
   #pending = new Map();
   #queue = Promise.resolve();
+  #headers = new Set(); // the programs whose header is made or being made
+  precompiled = new Set(); // those whose header the compiling worker has
 
   // `onProgress(done, total)`: the bytes of the compiler fetched so far.
   constructor({ onProgress } = {}) {
@@ -13,14 +15,46 @@ export class Compiler {
   }
 
   // Compiles the source of the figure `name`, linked with the frame, made
-  // suspendable unless `suspendable` (the browser suspends by itself).
+  // suspendable unless `suspendable` (the browser suspends by itself);
+  // `precompile`: once it compiles, the frame's header is precompiled for
+  // the next compile of the figure.
   // Resolves with { module (a WebAssembly.Module), said, times } or, where
   // the compiler refused it, { module: null, said }; rejects where the
   // compiler could not be had or broke.
-  compile(name, source, { suspendable = false } = {}) {
+  compile(name, source, { suspendable = false, precompile = true } = {}) {
     const result = this.#queue.then(() => this.#send({ name, source, suspendable }));
     this.#queue = result.catch(() => {});
+    if (precompile) {
+      result.then(({ module }) => module && this.#precompile(name)).catch(() => {});
+    }
     return result;
+  }
+
+  // The frame's header precompiled for `name` by a worker of its own (the
+  // compiler fetched again from the browser's cache), handed to the one
+  // that compiles, which uses it from its next compile on.
+  #precompile(name) {
+    if (this.#headers.has(name)) return;
+    this.#headers.add(name);
+    const helper = new Worker(new URL('compile_worker.js', import.meta.url), { type: 'module' });
+    const done = (header) => {
+      helper.terminate();
+      if (header) {
+        this.#take().postMessage({ type: 'header', name, header }, [header.buffer]);
+        this.precompiled.add(name);
+      } else {
+        this.#headers.delete(name);
+      }
+    };
+    helper.onmessage = ({ data }) => {
+      if (data.type === 'precompiled') done(data.header);
+      else if (data.type === 'failed') done(null);
+    };
+    helper.onerror = (event) => {
+      event.preventDefault();
+      done(null);
+    };
+    helper.postMessage({ type: 'precompile', name });
   }
 
   // Starts fetching what a compile needs, ahead of the first.

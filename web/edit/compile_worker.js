@@ -6,10 +6,12 @@
 // browser cannot suspend a module by itself, made suspendable by binaryen.js.
 //
 // Page to worker: load { suspendable }, compile { id, name, source,
-// suspendable }.
+// suspendable }, precompile { name } (the frame's header for the program),
+// header { name, header } (one precompiled, for the compiles of it).
 // Worker to page: progress { done, total } (bytes fetched of the files the
 // compile needs), compiled { id, module (bytes), said, times }, refused
-// { id, said } (the compiler's own words), failed { id, message }.
+// { id, said } (the compiler's own words), precompiled { name, header },
+// failed { id, message }.
 import { compileFlags, linkFlags, waitingImports } from './flags.js';
 import { readTar, treeOf } from './tar.js';
 
@@ -128,12 +130,33 @@ async function run(args, tree) {
     if (bytes) said += decoder.decode(bytes, { stream: true });
   };
   try {
-    const files = await clang.runClang(['clang++', ...args], tree, { stdout: tell, stderr: tell });
+    const files = await clang.runClang(['clang++', ...args], tree, {
+      stdout: tell,
+      stderr: tell,
+    });
     return { files, said };
   } catch (error) {
     if (error instanceof clang.Exit) return { files: null, said: said || error.message };
     throw error;
   }
+}
+
+// The frame's header precompiled for a program (its name is in it), by
+// name: a compile with it takes a fifth of the time. Another worker makes
+// it (compile.js), so that no compile waits for it.
+const precompiled = new Map();
+async function precompile(name) {
+  await load(true);
+  const made = await run(
+    [
+      ...compileFlags,
+      `-DFIGURES_PROGRAM="${name}"`,
+      ...['-x', 'c++-header', 'frame/frame.hpp', '-o', 'frame.pch'],
+    ],
+    { frame: frame.frame, catalogue: frame.catalogue },
+  );
+  if (!made.files) throw new Error(made.said);
+  return made.files['frame.pch'];
 }
 
 async function compile({ id, name, source, suspendable }) {
@@ -143,11 +166,27 @@ async function compile({ id, name, source, suspendable }) {
   times.load = performance.now() - started;
   const file = `figures/${name}.cpp`;
   started = performance.now();
+  const header = precompiled.get(name);
+  const tree = {
+    frame: frame.frame,
+    catalogue: frame.catalogue,
+    figures: { [`${name}.cpp`]: source },
+  };
+  if (header) tree['frame.pch'] = header;
   const compiled = await run(
-    [...compileFlags, `-DFIGURES_PROGRAM="${name}"`, '-c', file, '-o', 'edit.o'],
-    { frame: frame.frame, catalogue: frame.catalogue, figures: { [`${name}.cpp`]: source } },
+    [
+      ...compileFlags,
+      `-DFIGURES_PROGRAM="${name}"`,
+      ...(header ? ['-include-pch', 'frame.pch'] : []),
+      '-c',
+      file,
+      '-o',
+      'edit.o',
+    ],
+    tree,
   );
   times.compile = performance.now() - started;
+  times.precompiled = Boolean(header);
   if (!compiled.files) {
     postMessage({ type: 'refused', id, said: compiled.said });
     return;
@@ -206,6 +245,13 @@ onmessage = ({ data }) => {
   // What a compile needs, fetched ahead of it (the first Edit asks); what
   // fails is fetched again by the compile.
   if (data.type === 'load') load(data.suspendable).catch(() => {});
+  if (data.type === 'header') precompiled.set(data.name, data.header);
+  if (data.type === 'precompile') {
+    precompile(data.name).then(
+      (header) => postMessage({ type: 'precompiled', name: data.name, header }, [header.buffer]),
+      (error) => postMessage({ type: 'failed', message: error.message }),
+    );
+  }
   if (data.type !== 'compile') return;
   compile(data).catch((error) => {
     postMessage({ type: 'failed', id: data.id, message: error.message });

@@ -74,6 +74,9 @@ export class Editor {
     // Where the browser suspends a module itself, an edit needs no asyncify
     // pass (nor binaryen.js); false makes it the pass (the tests' fallback).
     this.suspendable = browserSuspends;
+    // The frame's header precompiled after the first compile (false: never,
+    // for tests that compile again at once).
+    this.precompile = true;
     this.#build();
   }
 
@@ -154,6 +157,11 @@ export class Editor {
 
   get source() {
     return this.text.value;
+  }
+
+  // The programs whose edits compile with the frame's header precompiled.
+  get precompiled() {
+    return this.#compiler.precompiled;
   }
 
   // Opens the editor on the figure `name`: on `text` when given (a link's),
@@ -281,8 +289,11 @@ export class Editor {
     this.gutter.style.setProperty('--number', `${String(count).length}ch`);
   }
 
+  // The compiler's bytes as they come (unpacked: the server may send them
+  // compressed, to a fifth or less).
   #progress(done, total) {
     if (done >= total) {
+      if (!this.fetching.hidden) this.say(this.compiling ? 'Compiling…' : 'The compiler is here.');
       this.fetching.hidden = true;
       return;
     }
@@ -300,18 +311,21 @@ export class Editor {
     this.#save();
     this.#clearCompare();
     this.runButton.disabled = true;
-    this.say('Compiling…');
+    this.compiling = true;
+    if (this.fetching.hidden) this.say('Compiling…');
     const started = performance.now();
     let result;
     try {
       result = await this.#compiler.compile(name, this.text.value, {
         suspendable: this.suspendable,
+        precompile: this.precompile,
       });
     } catch (error) {
       this.say(`The compiler could not run: ${error.message}. “Run the edit” tries again.`);
       return;
     } finally {
       this.runButton.disabled = false;
+      this.compiling = false;
     }
     if (this.#name !== name) return;
     this.times = { ...result.times, total: performance.now() - started };
