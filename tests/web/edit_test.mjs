@@ -81,10 +81,14 @@ let opened;
 let page;
 const requests = [];
 
+// The requests the server answered, by path.
+const served = [];
+
 before(async () => {
   opened = await openSite(siteDir);
   page = opened.page;
   page.on('request', (request) => requests.push(new URL(request.url()).pathname));
+  opened.site.server.prependListener('request', (request) => served.push(request.url));
 });
 
 after(async () => {
@@ -403,6 +407,15 @@ test('an edit is kept across a reload, and Back to the original forgets it', asy
 });
 
 test('with the frame’s header precompiled after the first compile, the next edit draws the same', async () => {
+  // The compiler's files kept from the tests before forgotten: the server
+  // sends them once, the header's worker takes them from the cache.
+  await open('?program=number_rhombus');
+  await page.evaluate(async () => {
+    for (const name of await caches.keys()) await caches.delete(name);
+  });
+  const compiler = '/edit/compiler/clang/llvm.core.wasm';
+  const sent = () => served.filter((url) => url === compiler).length;
+  const before = sent();
   await open('?program=number_rhombus');
   await setText(sourceOf('number_rhombus'), { precompile: true });
   assert.equal(await runEdit(), true);
@@ -423,4 +436,5 @@ test('with the frame’s header precompiled after the first compile, the next ed
     page,
     nativeScreen('number_rhombus', text, 4, expected['number_rhombus:4'][0]),
   );
+  assert.equal(sent() - before, 1);
 });

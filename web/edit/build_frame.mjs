@@ -7,10 +7,12 @@
 //                       compiler's dependency output says which), under
 //                       the name the compiler fetches them by
 //   compiler.json       the files the page fetches on the first Edit, with
-//                       their sizes, for its progress bar
+//                       their sizes, for its progress bar, and a name for
+//                       this compiler and frame
 //
 //   node build_frame.mjs OUT_DIR COMPILER_DIR --root DIR --catalogue DIR
 //       --frame DIR --sources FILE... --definitions DEF... --figures FILE... [--binaryen FILE]
+import { createHash } from 'node:crypto';
 import { mkdir, readFile, readdir, stat, writeFile } from 'node:fs/promises';
 import { basename, join, relative, resolve } from 'node:path';
 import { compileFlags, linkFlags } from './flags.js';
@@ -210,7 +212,12 @@ sizes['clang/bundle.js'] = (await stat(join(compilerDir, 'bundle.js'))).size;
 sizes['clang/llvm-resources.tar'] = trimmed.length;
 sizes['frame.tar'] = frame.length;
 if (options.binaryen) sizes['binaryen.js'] = (await stat(one('binaryen'))).size;
-await writeFile(join(out, 'compiler.json'), `${JSON.stringify({ sizes }, null, 2)}\n`);
+// What the page keeps them under in the browser's cache storage: a new
+// compiler, or a new frame, is another name.
+const { version } = JSON.parse(await readFile(join(compilerDir, '..', 'package.json'), 'utf8'));
+const digest = createHash('sha256').update(version).update(frame).update(trimmed);
+const name = `${version}-${digest.digest('hex').slice(0, 16)}`;
+await writeFile(join(out, 'compiler.json'), `${JSON.stringify({ name, sizes }, null, 2)}\n`);
 console.log(
   `sysroot: ${kept.size} of ${full.length} entries, ${trimmed.length} bytes; ` +
     `frame.tar: ${frameRecords.length} files, ${frame.length} bytes`,

@@ -7,6 +7,8 @@ export class Compiler {
   #pending = new Map();
   #queue = Promise.resolve();
   #headers = new Set(); // the programs whose header is made or being made
+  #kept = null; // resolves once the compiler's files are in the cache
+  #keptNow = () => {};
   precompiled = new Set(); // those whose header the compiling worker has
 
   // `onProgress(done, total)`: the bytes of the compiler fetched so far.
@@ -33,9 +35,10 @@ export class Compiler {
   // The frame's header precompiled for `name` by a worker of its own (the
   // compiler fetched again from the browser's cache), handed to the one
   // that compiles, which uses it from its next compile on.
-  #precompile(name) {
+  async #precompile(name) {
     if (this.#headers.has(name)) return;
     this.#headers.add(name);
+    await this.#kept;
     const helper = new Worker(new URL('compile_worker.js', import.meta.url), { type: 'module' });
     const done = (header) => {
       helper.terminate();
@@ -78,9 +81,16 @@ export class Compiler {
   #take() {
     if (this.#worker) return this.#worker;
     const worker = new Worker(new URL('compile_worker.js', import.meta.url), { type: 'module' });
+    this.#kept = new Promise((done) => {
+      this.#keptNow = done;
+    });
     worker.onmessage = ({ data }) => {
       if (data.type === 'progress') {
         this.onProgress?.(data.done, data.total);
+        return;
+      }
+      if (data.type === 'kept') {
+        this.#keptNow();
         return;
       }
       const pending = this.#pending.get(data.id);

@@ -11,7 +11,8 @@
 // Worker to page: progress { done, total } (bytes fetched of the files the
 // compile needs), compiled { id, module (bytes), said, times }, refused
 // { id, said } (the compiler's own words), precompiled { name, header },
-// failed { id, message }.
+// kept (the files fetched are in the browser's cache), failed { id,
+// message }.
 import { compileFlags, linkFlags, waitingImports } from './flags.js';
 import { readTar, treeOf } from './tar.js';
 
@@ -56,6 +57,37 @@ async function fetchCounted(name) {
   return bytes;
 }
 
+// The compiler's files kept in the browser's cache storage, under the name
+// compiler.json gives this compiler and frame (the others' deleted): a
+// later visit, and the worker that precompiles the frame's header, take
+// them from there rather than from the server again. Where there is no
+// cache storage (a page not served from localhost or HTTPS), every fetch
+// is the server's.
+const putting = [];
+async function keep(name) {
+  if (typeof caches === 'undefined') return;
+  const cacheName = `figures-compiler-${name}`;
+  let cache;
+  try {
+    for (const old of await caches.keys()) {
+      if (old.startsWith('figures-compiler-') && old !== cacheName) await caches.delete(old);
+    }
+    cache = await caches.open(cacheName);
+  } catch {
+    return; // storage refused: the server's, then
+  }
+  const plain = globalThis.fetch;
+  globalThis.fetch = async (input, init) => {
+    const url = new URL(input instanceof Request ? input.url : input, location.href);
+    if (!url.href.startsWith(folder.href)) return plain(input, init);
+    const kept = await cache.match(url).catch(() => undefined);
+    if (kept) return kept;
+    const response = await plain(input, init);
+    if (response.ok) putting.push(cache.put(url, response.clone()).catch(() => {}));
+    return response;
+  };
+}
+
 // Each part of what a compile needs, fetched once, also when asked for
 // again while it comes; one that failed is fetched again at the next ask.
 const parts = new Map();
@@ -76,11 +108,13 @@ function part(name, fetchIt) {
 // the module itself.
 async function load(suspendable) {
   await part('sizes', async () => {
-    const response = await fetch(new URL('compiler.json', folder));
+    const response = await fetch(new URL('compiler.json', folder), { cache: 'no-cache' });
     if (!response.ok) {
       throw new Error(`compiler.json could not be fetched (HTTP ${response.status})`);
     }
-    ({ sizes } = await response.json());
+    let name;
+    ({ name, sizes } = await response.json());
+    await keep(name);
   });
   const clangFiles = Object.keys(sizes).filter((name) => name.startsWith('clang/'));
   for (const name of clangFiles) fetched.set(name, fetched.get(name) ?? 0);
@@ -120,6 +154,8 @@ async function load(suspendable) {
     );
   }
   await Promise.all(loading);
+  // The page hears once the files are in the cache (or could not be put).
+  Promise.all(putting).then(() => postMessage({ type: 'kept' }));
 }
 
 // Runs clang++ on `tree`; its files, or null with what it said when it
