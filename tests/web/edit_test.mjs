@@ -306,17 +306,33 @@ test('an edit that loops without end is ended by Stop within 200 ms', async () =
   assert.ok(stopped.ms < 200, `ended after ${stopped.ms.toFixed(0)} ms`);
 });
 
+// Traps an edit's loops may bring about: what is put before main, what
+// replaces the figure's cell, and the words the page says.
+// prettier-ignore
+const traps = [
+  { name: 'a division by zero', before: 'volatile int zero = 0;', cell: 'std::abs(j) / zero', words: /divided an integer by zero/ },
+  { name: 'an access out of bounds', before: 'int cells[4];\nvolatile int far = 100000000;', cell: 'cells[far]', words: /outside its memory/ },
+  {
+    name: 'a stack overflow',
+    before: 'int deep(int k)\n{\n    volatile char pad[512] = {};\n    return k == 0 ? pad[0] : deep(k - 1) + pad[1];\n}',
+    cell: 'deep(1000000)',
+    words: /stack ran out/,
+  },
+];
+
 test('a trap ends the edit’s run in words, and the next run works', async () => {
   await open('?program=number_rhombus');
-  const text = sourceOf('number_rhombus')
-    .replace('int main(', 'volatile int zero = 0;\n\nint main(')
-    .replace('std::abs(j)', 'std::abs(j) / zero');
-  await setText(text);
-  assert.equal(await runEdit(), true);
-  await page.keyboard.type('2');
-  await page.keyboard.press('Enter');
-  await poll(async () => ((await state()) === 'failed' ? true : undefined), 'the trap');
-  assert.match(await statusText(), /divided an integer by zero/);
+  for (const trap of traps) {
+    const text = sourceOf('number_rhombus')
+      .replace('int main(', `${trap.before}\n\nint main(`)
+      .replace('std::abs(j)', trap.cell);
+    await setText(text);
+    assert.equal(await runEdit(), true, trap.name);
+    await page.keyboard.type('2');
+    await page.keyboard.press('Enter');
+    await poll(async () => ((await state()) === 'failed' ? true : undefined), trap.name);
+    assert.match(await statusText(), trap.words, trap.name);
+  }
   await setText(sourceOf('number_rhombus'));
   assert.equal(await runEdit(), true);
   await page.keyboard.type('2');
