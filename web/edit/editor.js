@@ -393,9 +393,7 @@ export class Editor {
   // run, once its figure is drawn (its key wait, or its end), is compared
   // with the original's for the same answer.
   runChanged(run) {
-    if (run !== this.#edited && this.#edited !== null && run.current) {
-      if (!run.edited || run !== this.#edited) this.#clearCompare();
-    }
+    if (this.#edited !== null && run !== this.#edited && run.current) this.#clearCompare();
     if (!run.edited || this.#name !== run.name) return;
     if (this.#edited === run) {
       this.#toggleReady(run);
