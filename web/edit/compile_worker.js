@@ -37,6 +37,11 @@ function report() {
 async function fetchCounted(name) {
   const response = await fetch(new URL(name, folder));
   if (!response.ok) throw new Error(`${name} could not be fetched (HTTP ${response.status})`);
+  return readCounted(name, response);
+}
+
+// A response's bytes, counted as they come.
+async function readCounted(name, response) {
   const parts = [];
   let length = 0;
   const reader = response.body.getReader();
@@ -83,8 +88,13 @@ async function keep(name) {
     const kept = await cache.match(url).catch(() => undefined);
     if (kept) return kept;
     const response = await plain(input, init);
-    if (response.ok) putting.push(cache.put(url, response.clone()).catch(() => {}));
-    return response;
+    if (!response.ok) return response;
+    // Read whole before it is put: chromium's renderer hung when a page
+    // was left while a streamed copy was being put.
+    const bytes = await readCounted(url.href.slice(folder.href.length), response);
+    const headers = { 'Content-Type': response.headers.get('Content-Type') ?? '' };
+    putting.push(cache.put(url, new Response(bytes, { headers })).catch(() => {}));
+    return new Response(bytes, { headers });
   };
 }
 
