@@ -454,3 +454,23 @@ test('with the frame’s header precompiled after the first compile, the next ed
   );
   assert.equal(sent() - before, 1);
 });
+
+test('a page left while the compiler comes leaves the next one answering', async () => {
+  for (let round = 0; round < 3; round++) {
+    await open('?program=number_rhombus');
+    await page.evaluate(async () => {
+      for (const name of await caches.keys()) await caches.delete(name);
+    });
+    const asked = requests.length;
+    await page.click('#edit');
+    await poll(
+      () =>
+        requests.slice(asked).includes('/edit/compiler/clang/llvm.core.wasm') ? true : undefined,
+      'the compiler to be asked for',
+    );
+    // Left at once, its worker still fetching and keeping the compiler.
+    await open('?program=binary_stack');
+    await setText(edited(edits[0]));
+    assert.equal(await runEdit(), true);
+  }
+});
