@@ -31,8 +31,8 @@ else
 fi
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -t scripts < <(git ls-files -- 'web/*.js' 'tests/web/*.mjs' 'bench/web/*.mjs' 'tools/javascript/*.js' \
-        'tools/*.mjs' 'tests/step_copy/*.mjs')
+    mapfile -t scripts < <(git ls-files -- 'web/*.js' 'web/*.mjs' 'tests/web/*.mjs' 'bench/web/*.mjs' \
+        'tools/javascript/*.js' 'tools/*.mjs' 'tests/step_copy/*.mjs')
 else
     mapfile -t scripts < <(find web tests/web bench/web tools/javascript tools tests/step_copy -maxdepth 1 \( -name '*.js' -o -name '*.mjs' \) 2>/dev/null | sort)
 fi

@@ -37,6 +37,8 @@ document.documentElement.classList.toggle('embed', embedded);
 // Where there may be no keyboard, nothing says to press a key (style.css's
 // touch hint is shown on the same).
 const touch = matchMedia('(max-width: 40rem), (hover: none) and (pointer: coarse)');
+const editButton = element('edit');
+const editorBox = element('editor');
 
 // The program draws on 80x25, as on a console; what scrolls off the top
 // is kept to scroll back to, as in a terminal window.
@@ -235,6 +237,10 @@ const page = {
   get status() {
     return current?.status ?? null;
   },
+  // The run is an edit's (web/edit/editor.js).
+  get edited() {
+    return current?.edited ?? false;
+  },
   // Ended long enough ago for Enter to run it again.
   get settled() {
     return current?.settled ?? false;
@@ -252,34 +258,36 @@ function say(text) {
 // panel on the run's stepper.
 function showRun(run) {
   stepMode.show(run);
+  editor?.runChanged(run);
   const ended = !run.live;
   stopButton.disabled = ended;
   againButton.disabled = !ended;
   const note = run.note ? `${run.note} ` : '';
+  const name = run.edited ? `your edit of ${run.name}` : run.name;
+  const Name = name.replace(/^y/, 'Y');
   if (run.state === 'failed') {
-    say(
-      `${note}${run.name} could not run: ${run.error.message}. Enter or “Run it again” tries again.`,
-    );
+    const why = run.edited ? editor.failure(run.error) : run.error.message;
+    say(`${note}${Name} could not run: ${why}. Enter or “Run it again” tries again.`);
   } else if (ended) {
     say(
-      `${note}${run.name} ${run.ending}. To run it again, press Enter in the terminal or` +
+      `${note}${Name} ${run.ending}. To run it again, press Enter in the terminal or` +
         ' “Run it again”; “Pick another” goes back to the list.',
     );
   } else if (run.keyWait && run.stepper) {
     // The program has made its calls; the page may show an earlier one.
     say(
-      `${note}${run.name} has made its calls and waits for a key: at the last call, a key in` +
+      `${note}${Name} has made its calls and waits for a key: at the last call, a key in` +
         ' the terminal but → and ← (which still step), or “Press a key: end the program”,' +
         ' ends it.',
     );
   } else if (run.stepper) {
     const step = run.stepper.mode === 'statements' ? 'statement' : 'call';
     const keys = touch.matches ? '' : ': → and ← in the terminal step too';
-    say(`${note}Running ${run.name} one ${step} at a time${keys}.`);
+    say(`${note}Running ${name} one ${step} at a time${keys}.`);
   } else if (run.keyWait) {
-    say(`${note}${run.name} waits for a key: press a key in the terminal to end it.`);
+    say(`${note}${Name} waits for a key: press a key in the terminal to end it.`);
   } else {
-    say(`${note}Running ${run.name}.`);
+    say(`${note}Running ${name}.`);
   }
 }
 
@@ -331,6 +339,8 @@ function showSource(name) {
 }
 
 function showProgram(entry) {
+  if (editor?.open && editor.name !== entry.name) editor.close();
+  editButton.hidden = entry.name === 'figures';
   early.showHeading(entry);
   for (const button of list.querySelectorAll('button')) {
     if (button.dataset.program === entry.name) {
@@ -355,7 +365,9 @@ function linkQuery(name, rows = null, step = null, steps = 'calls') {
 function link(name, rows = null, step = null, steps = 'calls') {
   const query = linkQuery(name, rows, step, steps);
   if (embedded) query.set('embed', '1');
-  history.replaceState(null, '', `?${query}`);
+  // An edit's link keeps the edit (web/edit/editor.js).
+  const edit = editor?.name === name && location.hash.startsWith('#edit=') ? location.hash : '';
+  history.replaceState(null, '', `?${query}${edit}`);
 }
 
 // The link to the call shown (to the figure where it is not stepped).
@@ -427,7 +439,7 @@ const stepMode = new StepMode({
     if (!current) return;
     const rows = current.rows;
     link(current.name, rows);
-    run(current.name, rows === null ? '' : `${rows}\r`).catch(() => {});
+    run(current.name, rows === null ? '' : `${rows}\r`, '', current.edit).catch(() => {});
   },
 });
 stepMode.activate(terminal);
@@ -435,26 +447,28 @@ stepMode.activate(terminal);
 // Runs a program afresh on a cleared terminal, in place of the current run;
 // `typed` is pushed to its keyboard before it reads, as if typed ahead.
 // Resolves with its exit status once the terminal has shown all it wrote
-// (null if another run took its place first).
-function run(name, typed = '', note = '') {
+// (null if another run took its place first). `edit`, for an edit's run
+// (web/edit/editor.js): its compiled module, run without stepping.
+function run(name, typed = '', note = '', edit = null) {
   const entry = programs.find((p) => p.name === name);
   if (!entry) throw new Error(`no program named ${name}`);
   const changed = page.program !== name;
   current?.replace();
-  const step = stepMode.runOf(name);
+  const step = edit ? null : stepMode.runOf(name);
   const next = new Run({
     screen,
     workers,
     name,
     typed,
     note,
-    module: () => moduleOf(name),
+    module: edit ? async () => edit : () => moduleOf(name),
     onChange: showRun,
     onOutput: (bytes) => page.onOutput?.(bytes),
     onRowCount: (rows) => link(name, rows),
     step,
     taken: takeFirstRun(name, typed, step),
   });
+  Object.assign(next, { edit, edited: edit !== null });
   current = next;
   picking = false;
   page.runs += 1;
@@ -473,6 +487,7 @@ function run(name, typed = '', note = '') {
 
 // Starts a program the user picked, and makes the address bar a link to it.
 function pick(name) {
+  if (editor?.open) editor.close();
   link(name);
   run(name).catch(() => {});
 }
@@ -488,10 +503,53 @@ function focusList() {
 terminal.onData((data) => {
   if (!current || stepMode.takeKey(current, data)) return;
   if (current.take(data)) return;
-  if (data === '\r' && current.settled) pick(current.name);
+  if (data === '\r' && current.settled) again();
   else if (data === '\x1b') focusList();
 });
-againButton.addEventListener('click', () => pick(page.program));
+// The program run again: an edit's run, its edit.
+function again() {
+  if (current?.edited) run(current.name, '', '', current.edit).catch(() => {});
+  else pick(page.program);
+}
+againButton.addEventListener('click', again);
+
+// The editor (web/edit/), loaded on the first Edit: nothing of it, nor of
+// the compiler it fetches, is asked for before. `text`: a link's edit,
+// run at once.
+let editor = null;
+async function edit(text = null) {
+  const name = page.program;
+  if (name === null || name === 'figures') return;
+  editButton.disabled = true;
+  try {
+    if (!editor) {
+      const { Editor } = await import('./edit/editor.js');
+      editor ??= new Editor({
+        container: editorBox,
+        source,
+        terminal,
+        screen,
+        workers,
+        moduleOf,
+        run: (program, module) => {
+          link(program, null);
+          return run(program, '', '', module);
+        },
+        restore: pick,
+        stepping: () => stepMode.on,
+        link: (packed) => {
+          const query = new URLSearchParams(location.search);
+          history.replaceState(null, '', `?${query}#edit=${packed}`);
+        },
+      });
+    }
+    await editor.show(name, text);
+    if (text !== null) await editor.runEdit();
+  } finally {
+    editButton.disabled = false;
+  }
+}
+editButton.addEventListener('click', () => edit().catch((error) => say(error.message)));
 stopButton.addEventListener('click', () => {
   current?.stop();
   terminal.focus();
@@ -506,6 +564,8 @@ const steps = {
   },
 };
 window.figuresPage = Object.assign(page, { run, programs, steps, stepMode });
+// The editor, once loaded, for the tests.
+Object.defineProperty(page, 'editor', { get: () => editor });
 
 // The link the page was opened with.
 const query = new URLSearchParams(location.search);
@@ -549,6 +609,14 @@ if (asked === null) {
     notes.push(`The link's rows “${rows}” is not a row count, so ${asked} asks for one.`);
   }
   run(asked, rowsTaken ? `${rows}\r` : '', notes.join(' ')).catch(() => {});
+  // A link to an edit (web/edit/editor.js keeps it in the address).
+  if (location.hash.startsWith('#edit=') && entry.name !== 'figures') {
+    const packed = location.hash.slice('#edit='.length);
+    import('./edit/editor.js')
+      .then(({ unpacked }) => unpacked(packed))
+      .then((text) => edit(text))
+      .catch((error) => say(`The edit in the link could not be read: ${error.message}.`));
+  }
 }
 // The list, filled in once the first run has started (its prompt comes
 // first).

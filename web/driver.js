@@ -6,7 +6,11 @@
 // blocks, so the module is built suspendable (wasm-opt --asyncify): a wait
 // with nothing to give unwinds the program's stack into its own memory and
 // returns to this driver, which calls the program again to rewind it once
-// what it waits for has come.
+// what it waits for has come. A module built without it (an edit compiled
+// in the page, web/edit/) is suspended by the browser itself instead
+// (WebAssembly's JavaScript promise integration): the import that waits
+// answers with a promise, and the program goes on where it was once that
+// settles.
 import { pageImports } from './page_imports.js';
 import { wasiImports } from './wasi.js';
 
@@ -28,10 +32,18 @@ const Asyncify = Object.freeze({ normal: 0, unwinding: 1, rewinding: 2 });
 // SIGINT.
 export const interrupted = 130;
 
+// The imports that may wait (the frame's, frame/platform/web/page.hpp).
+const waiting = ['write', 'read', 'wait_input', 'step'];
+
+// Whether a module is suspended by the browser rather than by asyncify.
+export const suspendedByBrowser = (module) =>
+  !WebAssembly.Module.exports(module).some((e) => e.name === 'asyncify_get_state');
+
 // One run of a module: its memory, its waits and the loop that calls the
 // program again after each one.
 export class Process {
   constructor({ args, write, onSuspend }) {
+    this.suspending = false; // the browser suspends it (run() sets it)
     this.onSuspend = onSuspend; // called as the program is unwound to wait
     this.argv = args.map((arg) => encoder.encode(`${arg}\0`));
     this.write = write; // given each block written, a view to copy
@@ -64,13 +76,14 @@ export class Process {
 
   // Whether the program is being rewound into the import that waited.
   get rewinding() {
-    return this.exports.asyncify_get_state() === Asyncify.rewinding;
+    return !this.suspending && this.exports.asyncify_get_state() === Asyncify.rewinding;
   }
 
   // A waiting import: its answer now when `ready()`, else the program is
   // unwound until `later()` resolves (or the interrupt comes) and then
   // rewound into the import again, which answers then.
   wait(ready, answer, later) {
+    if (this.suspending) return this.#suspend(ready, answer, later);
     const exports = this.exports;
     if (this.rewinding) {
       exports.asyncify_stop_rewind(); // back from the wait: answer
@@ -84,9 +97,24 @@ export class Process {
     return 0;
   }
 
+  // wait() where the browser suspends the program: the answer now, or a
+  // promise of it, which the program waits for where it is (an Exit thrown
+  // there ends it as at any other call).
+  #suspend(ready, answer, later) {
+    if (this.ended !== null) this.exit(this.ended);
+    if (ready()) return answer();
+    this.onSuspend?.();
+    return Promise.race([later(), this.interrupted]).then(() => {
+      if (this.ended !== null) this.exit(this.ended);
+      this.ran = performance.now();
+      return answer();
+    });
+  }
+
   // Runs the program to its end, calling it again after each wait; its
   // exit status.
   async run(module, imports) {
+    if (suspendedByBrowser(module)) return this.#runSuspending(module, imports);
     const exports = (await WebAssembly.instantiate(module, imports)).exports;
     this.exports = exports;
     try {
@@ -101,6 +129,26 @@ export class Process {
         this.ran = performance.now();
         exports.asyncify_start_rewind(this.area);
       }
+    } catch (error) {
+      if (error instanceof Exit) return error.status;
+      throw error;
+    }
+  }
+
+  async #runSuspending(module, imports) {
+    if (typeof WebAssembly.Suspending !== 'function') {
+      throw new Error('this browser cannot suspend a module that was not built suspendable');
+    }
+    this.suspending = true;
+    const page = { ...imports.figures };
+    for (const name of waiting) {
+      if (page[name]) page[name] = new WebAssembly.Suspending(page[name]);
+    }
+    const instance = await WebAssembly.instantiate(module, { ...imports, figures: page });
+    this.exports = instance.exports;
+    try {
+      await WebAssembly.promising(instance.exports._start)();
+      return 0;
     } catch (error) {
       if (error instanceof Exit) return error.status;
       throw error;

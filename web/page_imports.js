@@ -46,9 +46,11 @@ export function pageImports(program, { keyboard, onKeyWait, onRowCount, gate }) 
   const imports = {
     // Standard output and error. The program waits while the terminal is
     // behind, and lets its thread go on when it has run for a slice.
+    // (Each answers what wait() gives: nothing to a suspendable module, a
+    // promise to wait for where the browser suspends it.)
     write: (fd, pointer, size) => {
       let behind;
-      program.wait(
+      return program.wait(
         () => {
           take();
           behind = program.write(memory(pointer, size));
@@ -107,7 +109,7 @@ export function pageImports(program, { keyboard, onKeyWait, onRowCount, gate }) 
     // last call.
     step: (hold) => {
       let held;
-      program.wait(
+      return program.wait(
         () => {
           take();
           held = hold ? gate.hold() : undefined;

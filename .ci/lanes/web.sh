@@ -10,17 +10,32 @@ source "$(dirname "$0")/lane.sh"
 tools/check-tmp.sh node --test tests/step_copy/step_copy_test.mjs
 cmake --workflow --preset web
 
-# The whole site, each file gzipped as a server sends it: at most 1 MiB.
+# The whole site but the editor's compiler (edit/compiler/, fetched only on
+# the first Edit), each file gzipped as a server sends it: at most 1 MiB.
 limit=$((1024 * 1024))
 files=0
 gzipped=0
 while IFS= read -r -d '' file; do
     files=$((files + 1))
     gzipped=$((gzipped + $(gzip -9 -n -c "$file" | wc -c)))
-done < <(find build-web/site -type f -print0)
+done < <(find build-web/site -path build-web/site/edit/compiler -prune -o -type f -print0)
 printf 'site: %d files, %d bytes (%d KiB) gzipped, limit %d KiB\n' \
     "$files" "$gzipped" $((gzipped / 1024)) $((limit / 1024))
 ((gzipped <= limit))
+
+# The compiler's files as the first Edit fetches them where the browser
+# suspends a module by itself (binaryen.js only where it does not), each as
+# its brotli copy beside it: at most 18 MB.
+compiler_limit=18000000
+served=0
+for file in build-web/site/edit/compiler/clang/* build-web/site/edit/compiler/{frame.tar,compiler.json}; do
+    [[ $file == *.br ]] && continue
+    served=$((served + $(wc -c <"$file.br")))
+done
+binaryen=$(wc -c <build-web/site/edit/compiler/binaryen.js.br)
+printf 'compiler: %d bytes as served (brotli), limit %d; binaryen.js besides: %d\n' \
+    "$served" "$compiler_limit" "$binaryen"
+((served <= compiler_limit))
 
 # The native test build's programs, which the runtime's tests compare the
 # modules with, and the screens the browser tests expect.
@@ -41,6 +56,7 @@ browser_tests() {
     tools/check-tmp.sh node tests/web/trace_table_test.mjs build-web/site || status=1
     tools/check-tmp.sh node tests/web/statement_step_test.mjs build-web/site build-test/tests/expected_screens build-test/bin || status=1
     tools/check-tmp.sh node tests/web/layout_test.mjs build-web/site || status=1
+    tools/check-tmp.sh node tests/web/edit_test.mjs build-web/site build-test/tests/expected_screens build-test || status=1
     return "$status"
 }
 # The two engines side by side, each one's output shown whole when both

@@ -1,6 +1,7 @@
 // The site's size and speed in a real browser (chromium or firefox-esr), in
 // one run:
-//  - the site's size, each file gzipped as a server sends it;
+//  - the site's size (but the editor's compiler), each file gzipped as a
+//    server sends it;
 //  - number_rhombus drawing 1000 rows in the page, against the same bytes
 //    written to the same terminal at once (the page's counterpart of `cat`
 //    on a terminal), each until the terminal has shown them, side by side
@@ -35,11 +36,16 @@ const rounds = Number(roundsText);
 
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
+// The site but the editor's compiler (edit/compiler/, fetched only on the
+// first Edit; bench/web/edit_bench.mjs measures it).
 async function siteSize(dir) {
   const totals = { files: 0, raw: 0, gzipped: 0, modules: 0, modulesGzipped: 0 };
+  const compiler = join(dir, 'edit', 'compiler');
   for (const entry of await readdir(dir, { recursive: true, withFileTypes: true })) {
     if (!entry.isFile()) continue;
-    const body = await readFile(join(entry.parentPath ?? entry.path, entry.name));
+    const folder = entry.parentPath ?? entry.path;
+    if (folder === compiler || folder.startsWith(`${compiler}/`)) continue;
+    const body = await readFile(join(folder, entry.name));
     const gzipped = gzipSync(body, { level: 9 }).length;
     totals.files += 1;
     totals.raw += body.length;

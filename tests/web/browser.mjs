@@ -21,7 +21,9 @@ const types = {
 };
 
 // Serves the files under `root`, as any static file server would: no
-// special headers; `extra` maps further paths ('/name.html') to their
+// special headers, but a file's brotli-compressed copy beside it (FILE.br)
+// sent in its place to a browser that takes it, as servers set up for the
+// site's compiler do; `extra` maps further paths ('/name.html') to their
 // body, or to a function that gives it (a promise; null answers that the
 // server cannot serve it now). Resolves with the server and its address.
 export async function serve(root, extra = {}) {
@@ -44,10 +46,17 @@ export async function serve(root, extra = {}) {
       return;
     }
     try {
+      const type = types[extname(file)] ?? 'application/octet-stream';
+      if (/\bbr\b/.test(request.headers['accept-encoding'] ?? '')) {
+        const packed = await readFile(`${file}.br`).catch(() => null);
+        if (packed) {
+          response.writeHead(200, { 'Content-Type': type, 'Content-Encoding': 'br' });
+          response.end(packed);
+          return;
+        }
+      }
       const body = await readFile(file);
-      response.writeHead(200, {
-        'Content-Type': types[extname(file)] ?? 'application/octet-stream',
-      });
+      response.writeHead(200, { 'Content-Type': type });
       response.end(body);
     } catch {
       response.writeHead(404).end();

@@ -75,6 +75,21 @@ const shownIs = (step, what = '') =>
 // The table as the page shows it: its name, its header, and each row's
 // step, line, cells (by column), the columns marked changed, what happened,
 // its pass (the row group it is in) and whether it is the current row.
+// A click on the row of step k, where it is on the screen as it is found:
+// the table may draw its rows again at any frame, and the click lands where
+// the row is, whichever element holds it by then.
+async function clickRow(k) {
+  // In the middle of the table's box, clear of its header held at the top.
+  await page.$eval(`.trace tr[data-step="${k}"]`, (row) => row.scrollIntoView({ block: 'center' }));
+  const at = await page.evaluate(async (k) => {
+    await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    const box = document.querySelector(`.trace tr[data-step="${k}"] td:last-child`);
+    const { left, top, width, height } = box.getBoundingClientRect();
+    return { x: left + width / 2, y: top + height / 2 };
+  }, k);
+  await page.mouse.click(at.x, at.y);
+}
+
 const tableOf = () =>
   page.evaluate(() => {
     const table = document.querySelector('.trace table');
@@ -197,7 +212,12 @@ test('Step and Back add and take rows; a row clicked, or Enter on it, goes to it
   );
   await page.click('#step-end');
   await shownIs(8);
-  await page.click('.trace tr[data-step="2"] td:last-child');
+  // The table draws at the frame after the step: its rows then are the ones to click.
+  await poll(
+    async () => ((await tableOf()).rows.at(-1)?.step === 8 ? true : undefined),
+    'the table at step 8',
+  );
+  await clickRow(2);
   await shownIs(2);
   assert.deepEqual(await stepsShown(), [1, 2]);
   // The keyboard: the current row is the one Tab reaches; ↑ moves to the
@@ -362,7 +382,7 @@ test('number_rhombus 1000: a few rows on the page, the last 10,000 steps scrolle
     return Number(document.querySelector('.trace tr[data-step]').dataset.step);
   });
   assert.equal(top, far - 1 - 9_999);
-  await page.click(`.trace tr[data-step="${far - 10_000 + 5}"]`);
+  await clickRow(far - 10_000 + 5);
   await shownIs(far - 10_000 + 5);
   await few(far - 10_000 + 5);
   // From the keyboard, up past the rows drawn: the focus goes row by row,

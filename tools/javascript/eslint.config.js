@@ -1,6 +1,7 @@
 // The JavaScript's lint (tools/check-format.sh): ESLint's recommended rules,
-// the page's scripts in a browser, the tests and the benchmark in node with
-// the functions they hand to the page, the build's tools in node.
+// the page's scripts in a browser, the site's build scripts (.mjs), the
+// tests and the benchmark in node with the functions they hand to the page,
+// the build's tools in node.
 import js from '@eslint/js';
 import globals from 'globals';
 
@@ -11,7 +12,7 @@ export default [
     languageOptions: { globals: globals.browser },
   },
   {
-    files: ['tests/web/**/*.mjs', 'bench/web/**/*.mjs'],
+    files: ['web/**/*.mjs', 'tests/web/**/*.mjs', 'bench/web/**/*.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   {
