@@ -4,6 +4,7 @@
 // its own, and everything stopped and removed at the end, also when
 // something failed. The engine is FIGURES_BROWSER's (chromium, the default,
 // or firefox), or the one a caller names.
+import { readFileSync } from 'node:fs';
 import { mkdir, mkdtemp, readFile, rm } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -218,6 +219,19 @@ export async function openSite(siteDir, { engine: name, extra = {} } = {}) {
     site.server.close();
     throw error;
   }
+}
+
+// The line of a figure's source (in the site at `siteDir`) that holds
+// `text`: the only one, or the nth of them where `nth` is given. Tests find
+// lines so rather than hard-code them, so that a comment added to a figure
+// moves nothing.
+export function sourceLineOf(siteDir, program, text, nth) {
+  const lines = readFileSync(join(siteDir, 'figures', `${program}.cpp`), 'utf8').split('\n');
+  const found = lines.flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
+  if (nth ? found.length < nth : found.length !== 1) {
+    throw new Error(`${program}.cpp: ${text} on lines ${found}`);
+  }
+  return found[(nth ?? 1) - 1];
 }
 
 // The middle of the values, or the mean of the two middle ones.

@@ -7,10 +7,8 @@
 //
 //   node tests/web/panel_test.mjs SITE_DIR
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before } from 'node:test';
-import { engine, openSite, poll, test } from './browser.mjs';
+import { engine, openSite, poll, test, sourceLineOf } from './browser.mjs';
 
 const [siteDir] = process.argv.slice(2);
 if (!siteDir) {
@@ -20,12 +18,7 @@ if (!siteDir) {
 
 // The line of a figure's source (the site's copy) that holds `text`, the
 // only one that does.
-function lineOf(program, text) {
-  const lines = readFileSync(join(siteDir, 'figures', `${program}.cpp`), 'utf8').split('\n');
-  const found = lines.flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
-  assert.equal(found.length, 1, `${program}.cpp: ${text} on lines ${found}`);
-  return found[0];
-}
+const lineOf = (program, text, nth) => sourceLineOf(siteDir, program, text, nth);
 
 let opened;
 let site;

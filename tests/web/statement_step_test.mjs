@@ -7,10 +7,9 @@
 //   node tests/web/statement_step_test.mjs SITE_DIR EXPECTED_SCREENS_PROGRAM NATIVE_BIN_DIR
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
-import { openSite, poll, screenOf, test } from './browser.mjs';
+import { openSite, poll, screenOf, test, sourceLineOf } from './browser.mjs';
 
 const [siteDir, expectedProgram, nativeBin] = process.argv.slice(2);
 if (!siteDir || !expectedProgram || !nativeBin) {
@@ -22,12 +21,7 @@ if (!siteDir || !expectedProgram || !nativeBin) {
 
 // The line of a figure's source (the site's copy) that holds `text`: the
 // one such line, or the nth (from 1) where there are more.
-function lineOf(program, text, nth) {
-  const lines = readFileSync(join(siteDir, 'figures', `${program}.cpp`), 'utf8').split('\n');
-  const found = lines.flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
-  assert.ok(nth ? found.length >= nth : found.length === 1, `${program}.cpp: ${text} ${found}`);
-  return found[(nth ?? 1) - 1];
-}
+const lineOf = (program, text, nth) => sourceLineOf(siteDir, program, text, nth);
 
 // One figure of each of several families, at a small row count: its steps
 // in order as [text of its line, what it is], a test by its outcome

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
-import { openSite, poll, screenOf, test } from './browser.mjs';
+import { openSite, poll, screenOf, test, sourceLineOf } from './browser.mjs';
 
 const [siteDir, expectedProgram, nativeBin] = process.argv.slice(2);
 if (!siteDir || !expectedProgram || !nativeBin) {
@@ -18,12 +18,7 @@ if (!siteDir || !expectedProgram || !nativeBin) {
 
 // The line of a figure's source (the site's copy) that holds `text`: the
 // one such line, or the nth (from 1) where there are more.
-function lineOf(program, text, nth) {
-  const lines = readFileSync(join(siteDir, 'figures', `${program}.cpp`), 'utf8').split('\n');
-  const found = lines.flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
-  assert.ok(nth ? found.length >= nth : found.length === 1, `${program}.cpp: ${text} ${found}`);
-  return found[(nth ?? 1) - 1];
-}
+const lineOf = (program, text, nth) => sourceLineOf(siteDir, program, text, nth);
 
 // One figure of each family, at a small row count, and calls whose line
 // and counters are worked out by hand from the figure's loops.

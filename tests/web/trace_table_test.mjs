@@ -6,10 +6,8 @@
 //
 //   node tests/web/trace_table_test.mjs SITE_DIR
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, afterEach, before } from 'node:test';
-import { openSite, poll, test } from './browser.mjs';
+import { openSite, poll, test, sourceLineOf } from './browser.mjs';
 
 const [siteDir] = process.argv.slice(2);
 if (!siteDir) {
@@ -18,12 +16,7 @@ if (!siteDir) {
 }
 
 // The line of a figure's source (the site's copy) that holds `text`.
-function lineOf(program, text) {
-  const lines = readFileSync(join(siteDir, 'figures', `${program}.cpp`), 'utf8').split('\n');
-  const found = lines.flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
-  assert.equal(found.length, 1, `${program}.cpp: ${text} ${found}`);
-  return found[0];
-}
+const lineOf = (program, text, nth) => sourceLineOf(siteDir, program, text, nth);
 
 const pyramid = {
   indent: lineOf('number_pyramid', 'out.printf("%*s"'),
