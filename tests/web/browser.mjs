@@ -234,6 +234,19 @@ export function sourceLineOf(siteDir, program, text, nth) {
   return found[(nth ?? 1) - 1];
 }
 
+// Goes to `url` and waits until the page's stepper shows step `step`.
+export async function openAtStep(page, url, step) {
+  await page.goto(url);
+  await poll(
+    () =>
+      page.evaluate(
+        (k) => (window.figuresPage?.steps?.stepper?.shown === k ? true : undefined),
+        step,
+      ),
+    `step ${step} shown for ${url}`,
+  );
+}
+
 // The middle of the values, or the mean of the two middle ones.
 export function median(values) {
   const sorted = [...values].sort((a, b) => a - b);

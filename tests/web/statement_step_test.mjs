@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
-import { openSite, poll, screenOf, test, sourceLineOf } from './browser.mjs';
+import { openSite, poll, screenOf, test, openAtStep, sourceLineOf } from './browser.mjs';
 
 const [siteDir, expectedProgram, nativeBin] = process.argv.slice(2);
 if (!siteDir || !expectedProgram || !nativeBin) {
@@ -166,17 +166,7 @@ before(async () => {
 after(() => opened?.close());
 
 // Opens the link and waits until the stepper shows step `step`.
-async function open(link, step) {
-  await page.goto(`${site.url}${link}`);
-  await poll(
-    () =>
-      page.evaluate(
-        (k) => (window.figuresPage?.steps?.stepper?.shown === k ? true : undefined),
-        step,
-      ),
-    `step ${step} shown for ${link}`,
-  );
-}
+const open = (link, step) => openAtStep(page, `${site.url}${link}`, step);
 
 const shown = () => page.evaluate(() => window.figuresPage.steps.stepper.shown);
 

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
-import { openSite, poll, screenOf, test, sourceLineOf } from './browser.mjs';
+import { openSite, poll, screenOf, test, openAtStep, sourceLineOf } from './browser.mjs';
 
 const [siteDir, expectedProgram, nativeBin] = process.argv.slice(2);
 if (!siteDir || !expectedProgram || !nativeBin) {
@@ -134,17 +134,7 @@ before(async () => {
 after(() => opened?.close());
 
 // Opens the link and waits until the stepper shows call `step`.
-async function open(link, step) {
-  await page.goto(`${site.url}${link}`);
-  await poll(
-    () =>
-      page.evaluate(
-        (k) => (window.figuresPage?.steps?.stepper?.shown === k ? true : undefined),
-        step,
-      ),
-    `call ${step} shown for ${link}`,
-  );
-}
+const open = (link, step) => openAtStep(page, `${site.url}${link}`, step);
 
 // The whole trace of the stepped run: each call's line, counters and bytes,
 // after going to its end.
